@@ -232,6 +232,7 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes, NewsStoreResult* pRe
 
 bool CNewsGroupStore::RenewDamagedChecks() {
   bool bAny = false;
+  std::vector<CString> overwritten;
   for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
     CString name;
     CObject* p = nullptr;
@@ -240,11 +241,35 @@ bool CNewsGroupStore::RenewDamagedChecks() {
     const DWORD nCheck = CNewsGroupItem::NameCheck(name.str());
     // 0: a writer that kept no check.
     if (!pItem->GetEntry() || pItem->m_nNameCheck == 0 || pItem->m_nNameCheck == nCheck) continue;
+    bAny = true;
+    // The check of another listed name: damage wrote this name over that
+    // one, and RecoverDamagedNames gives the record back to its group.
+    if (OtherGroupOfCheck(name.str(), pItem->m_nNameCheck)) {
+      TRACE("news: the record named %s kept the check of another listed group\n", name.c_str());
+      overwritten.push_back(name);
+      continue;
+    }
     TRACE("news: the name check of %s is damaged\n", name.c_str());
     pItem->m_nNameCheck = nCheck;
-    bAny = true;
+  }
+  for (const CString& name : overwritten) {
+    CNewsGroupItem* pItem = m_groupMap.FindItem(name);
+    m_groupMap.RemoveKey(name);
+    pItem->SetEntry(nullptr);
+    m_groupMap.HoldDamagedName(name, std::unique_ptr<CNewsGroupItem>(pItem));
   }
   return bAny;
+}
+
+CGroupEntry* CNewsGroupStore::OtherGroupOfCheck(std::string_view name, DWORD nCheck) const {
+  if (nCheck == 0 || nCheck == CNewsGroupItem::NameCheck(name)) return nullptr;
+  CGroupEntry* pFound = nullptr;
+  for (const auto& entry : m_groups) {
+    if (CNewsGroupItem::NameCheck(entry->GetNameView()) != nCheck) continue;
+    if (pFound) return nullptr;
+    pFound = entry.get();
+  }
+  return pFound;
 }
 
 bool CNewsGroupStore::FitsDamagedName(std::string_view damaged, std::string_view listed) {
@@ -318,7 +343,15 @@ BOOL CNewsGroupStore::RecoverDamagedNames() {
     CString target;
     // A name two records bear tells neither: only their articles can.
     const bool bShared = uses[name.str()] > 1;
-    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
+    // A listed name over a record that kept another listed name's check
+    // (RenewDamagedChecks): the check names its group.
+    CGroupEntry* pByCheck = pItem->m_nGroupId != 0 && !bShared && FindGroup(name.c_str(), nullptr)
+                                ? OtherGroupOfCheck(name.str(), pItem->m_nNameCheck)
+                                : nullptr;
+    if (pByCheck) {
+      target = pByCheck->GetName();
+    } else if (CGroupEntry* pEntry =
+                   pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
       std::string bytes;
       CArticleHeaderList headers;
       if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&

@@ -167,8 +167,13 @@ class CNewsGroupStore : public CNewsStore {
   BOOL RecoverDamagedNames();
   // A listed group's record whose name check is neither its name's nor 0
   // (a writer that kept none) had the check damaged: it takes its name's
-  // again. TRUE when any did.
+  // again. When the check is another listed group's (that one alone), the
+  // name is what was damaged: the record is held, for RecoverDamagedNames
+  // to give it to that group. TRUE when any was found.
   bool RenewDamagedChecks();
+  // The one listed group, not named name, whose name has the check nCheck;
+  // null when none or several, or when nCheck is 0 or name's.
+  CGroupEntry* OtherGroupOfCheck(std::string_view name, DWORD nCheck) const;
   // Header files that no record claims (left by a kill after a group's
   // first fetch, before its record was saved) whose stored articles name
   // one listed group without a record: that group takes them, subscribed,

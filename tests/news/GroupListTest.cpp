@@ -348,7 +348,9 @@ TEST_F(GroupListTest, DamagedFirstRecordKeepsTheLaterGroupsAndTheirFiles) {
 // A record whose name holds bytes no group name holds is damage: the file
 // is kept aside and the user told once. The record is kept under the one
 // listed name it can stand for when its header file still reads; else it
-// goes (its files stay), as a group the list no longer names does.
+// goes (its files stay), as a group the list no longer names does. A listed
+// name over a record that kept another listed name's check is damage too:
+// the check names its group.
 TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead) {
   struct Case {
     const char* why;
@@ -361,6 +363,12 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
       {"one listed name fits", {"a.first", "c.third"}, "a.first", "a.f\x01rst", true, "a.first"},
       {"no header file", {"a.first", "c.third"}, "a.first", "a.f\x01rst", false, nullptr},
       {"two listed names fit", {"alt.x1", "alt.x2", "c.third"}, "alt.x1", "alt.x\x7F", true, nullptr},
+      {"damaged into another listed name, its check kept",
+       {"a.first", "a.other", "c.third"},
+       "a.first",
+       "a.other",
+       true,
+       "a.first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

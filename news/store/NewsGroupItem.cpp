@@ -318,10 +318,39 @@ BOOL CNewsGroupItem::LoadHeaders(CArticleHeaderList* pHeaders, NewsStoreNotes* p
   return TRUE;
 }
 
+DWORD CNewsGroupItem::LowestStoredArticle(const CArticleHeaderList* pStored) const {
+  auto lowest = [](const CArticleHeaderList& headers) {
+    DWORD n = 0;
+    for (const auto& h : headers) n = n == 0 ? h->m_nArticle : std::min(n, h->m_nArticle);
+    return n;
+  };
+  if (pStored) return lowest(*pStored);
+  if (m_bHeadersLoaded || !m_headers.empty()) return lowest(m_headers);
+  if (!m_checkStored.empty()) return lowest(m_checkStored);
+  if (m_nGroupId == 0 || !m_pStore) return 0;
+  // The records' numbers only, their texts skipped by their lengths.
+  std::FILE* f = std::fopen(GetHeaderPath(), "rb");
+  if (!f) return 0;
+  DWORD magic = 0, first = 0, last = 0, n = 0;
+  if (ReadDword(f, magic) && magic == kHeaderFileMagic && ReadDword(f, first) && ReadDword(f, last)) {
+    for (DWORD number = 0; ReadDword(f, number);) {
+      n = n == 0 ? number : std::min(n, number);
+      unsigned char b[2];
+      if (std::fread(b, 1, 2, f) != 2 ||
+          std::fseek(f, GetWord(reinterpret_cast<const char*>(b)), SEEK_CUR) != 0)
+        break;
+    }
+  }
+  std::fclose(f);
+  return n;
+}
+
 BOOL CNewsGroupItem::TakeNumberingCheck(DWORD nServerLast, DWORD nServerFirst) {
-  // The record's first is the lowest header it stored (or the range of
-  // headers all deleted since): lower than any still held in memory.
-  const bool bBelowStored = nServerLast != 0 && m_nLastArticle != 0 && nServerLast < m_nFirstArticle;
+  // Below the oldest stored header (the record's first may lie lower, at
+  // headers deleted since; with none stored it stands for them).
+  const DWORD nLowest = LowestStoredArticle();
+  const bool bBelowStored =
+      nServerLast != 0 && m_nLastArticle != 0 && nServerLast < (nLowest != 0 ? nLowest : m_nFirstArticle);
   const bool bNew = m_checkedNumbering == Numbering::New;
   const bool bMoved = bNew && m_nCheckedLast != 0;
   m_nMovedFirst = bMoved ? m_nCheckedFirst : 0;

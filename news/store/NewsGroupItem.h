@@ -251,6 +251,10 @@ class CNewsGroupItem : public CObject {
   // and only the articles after nLast are new. nServerFirst is the GROUP
   // reply's first (0 when unknown).
   BOOL TakeNumberingCheck(DWORD nServerLast = 0, DWORD nServerFirst = 0);
+  // The number of the oldest stored header, of pStored or else of those in
+  // memory or the header file; 0 when none is stored. The record's first
+  // may lie below it (headers deleted since keep their numbers fetched).
+  DWORD LowestStoredArticle(const CArticleHeaderList* pStored = nullptr) const;
   BOOL IsNumberedDown() const { return m_bNumberedDown; }
   // *pLastKnown: the stored last's new number was seen, so nLast is where
   // the stored range ends; else nLast is as far as it can reach, and the

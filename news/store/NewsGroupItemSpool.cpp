@@ -410,14 +410,19 @@ BOOL CNewsGroupItem::GetNumberingCheckRange(DWORD nServerFirst, DWORD nServerLas
   m_probe = {};
   m_look = {};
   if (nServerLast < nServerFirst || nServerLast == 0) return FALSE;
-  // Below every stored number the group was made again: nothing to ask
-  // (TakeNumberingCheck).
-  if (m_nLastArticle != 0 && nServerLast < m_nFirstArticle) return FALSE;
   // Headers not in memory are read once for the check and its compare.
   const CArticleHeaderList* pStored = &m_headers;
   if (!m_bHeadersLoaded && m_headers.empty()) {
     if (!LoadHeaders(&m_checkStored, pNotes)) return FALSE;
     pStored = &m_checkStored;
+  }
+  // Below every stored number the group was made again: nothing to ask
+  // (TakeNumberingCheck). The record's first may lie below the oldest
+  // stored header, at headers deleted since.
+  const DWORD nLowest = LowestStoredArticle(pStored);
+  if (m_nLastArticle != 0 && nServerLast < (nLowest != 0 ? nLowest : m_nFirstArticle)) {
+    m_checkStored.clear();
+    return FALSE;
   }
   // The newest stored numbers the server's range holds (kNumberingSamples
   // at most), from the top down.
@@ -1091,7 +1096,11 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
                                                                            m_bCompareIds ? &pairs : nullptr)
                                                         : Numbering::Unknown;
     bRenumbered = evidence == Numbering::New || (evidence == Numbering::Unknown && m_bNumberedDown);
-    bSameNumbers = evidence == Numbering::Same;
+    // With nothing to compare (the fetch shows no stored article), a store
+    // that still holds articles is merged by number as before: the
+    // numbering holds as far as anything shows.
+    bSameNumbers = evidence == Numbering::Same ||
+                   (evidence == Numbering::Unknown && !m_bNumberedDown && !stored.empty());
     // The fetch's own IDs showed stored articles under new numbers.
     const bool bFoundMoved =
         evidence == Numbering::New &&
@@ -1130,9 +1139,9 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     // A number within the range fetched before that the header file does
     // not hold was deleted here (by the user, the kill list or
     // maintenance): no fetch brings it back, Get All Headers neither. Only
-    // where stored articles show the numbering holds: with none left, the
-    // server may have made the group anew, and Get All Headers fetches what
-    // it has.
+    // while articles are stored and nothing shows a new numbering: with none
+    // left, the server may have made the group anew, and Get All Headers
+    // fetches what it has.
     if (bRead && bSameNumbers) DropDeleted(parsed, held, nFirstBefore, nLastBefore);
     // The stored headers are marked read when new ones come, never by a
     // fetch that brought none.

@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "net/SortedStringList.h"
 #include "news/store/NewsFiles.h"
@@ -233,6 +232,7 @@ int CNewsGroupStore::ParseGroupList(std::string_view bytes, NewsStoreResult* pRe
 
 bool CNewsGroupStore::RenewDamagedChecks() {
   bool bAny = false;
+  std::vector<CString> overwritten;
   for (POSITION pos = m_groupMap.GetStartPosition(); pos;) {
     CString name;
     CObject* p = nullptr;
@@ -241,11 +241,35 @@ bool CNewsGroupStore::RenewDamagedChecks() {
     const DWORD nCheck = CNewsGroupItem::NameCheck(name.str());
     // 0: a writer that kept no check.
     if (!pItem->GetEntry() || pItem->m_nNameCheck == 0 || pItem->m_nNameCheck == nCheck) continue;
+    bAny = true;
+    // The check of another listed name: damage wrote this name over that
+    // one, and RecoverDamagedNames gives the record back to its group.
+    if (OtherGroupOfCheck(name.str(), pItem->m_nNameCheck)) {
+      TRACE("news: the record named %s kept the check of another listed group\n", name.c_str());
+      overwritten.push_back(name);
+      continue;
+    }
     TRACE("news: the name check of %s is damaged\n", name.c_str());
     pItem->m_nNameCheck = nCheck;
-    bAny = true;
+  }
+  for (const CString& name : overwritten) {
+    CNewsGroupItem* pItem = m_groupMap.FindItem(name);
+    m_groupMap.RemoveKey(name);
+    pItem->SetEntry(nullptr);
+    m_groupMap.HoldDamagedName(name, std::unique_ptr<CNewsGroupItem>(pItem));
   }
   return bAny;
+}
+
+CGroupEntry* CNewsGroupStore::OtherGroupOfCheck(std::string_view name, DWORD nCheck) const {
+  if (nCheck == 0 || nCheck == CNewsGroupItem::NameCheck(name)) return nullptr;
+  CGroupEntry* pFound = nullptr;
+  for (const auto& entry : m_groups) {
+    if (CNewsGroupItem::NameCheck(entry->GetNameView()) != nCheck) continue;
+    if (pFound) return nullptr;
+    pFound = entry.get();
+  }
+  return pFound;
 }
 
 bool CNewsGroupStore::FitsDamagedName(std::string_view damaged, std::string_view listed) {
@@ -319,7 +343,15 @@ BOOL CNewsGroupStore::RecoverDamagedNames() {
     CString target;
     // A name two records bear tells neither: only their articles can.
     const bool bShared = uses[name.str()] > 1;
-    if (CGroupEntry* pEntry = pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
+    // A listed name over a record that kept another listed name's check
+    // (RenewDamagedChecks): the check names its group.
+    CGroupEntry* pByCheck = pItem->m_nGroupId != 0 && !bShared && FindGroup(name.c_str(), nullptr)
+                                ? OtherGroupOfCheck(name.str(), pItem->m_nNameCheck)
+                                : nullptr;
+    if (pByCheck) {
+      target = pByCheck->GetName();
+    } else if (CGroupEntry* pEntry =
+                   pItem->m_nGroupId != 0 && !bShared ? MatchDamagedName(name.str()) : nullptr) {
       std::string bytes;
       CArticleHeaderList headers;
       if (ReadNewsFile(pItem->GetHeaderPath(), bytes) &&
@@ -635,18 +667,19 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
   size_t nBest = 0;
   bool bTie = false;
   // A record that kept the check of its name is the group's when the check
-  // is the group's name's and the fetch shows any of its articles (most may
-  // have expired on the server, or a sibling may carry them crossposted).
-  // A check that names no listed group was damaged, and one whose group's
-  // fetch shares none of the record's articles may be another name's of
-  // the same check: neither is a verdict, and the articles decide, as for a
-  // record from a writer that kept no check.
+  // is the group's name's, whatever its articles (they may have expired on
+  // the server, or a sibling may carry them crossposted). A check that
+  // names no listed group was damaged: no verdict, and the articles decide,
+  // as for a record from a writer that kept no check. So they do when
+  // another listed group's name has the same check and the fetch shares
+  // none of the record's articles: it may be the other's.
   const DWORD nCheck = CNewsGroupItem::NameCheck(EntryName(pItem));
-  std::unordered_set<DWORD> listedChecks;
-  auto namesListedGroup = [&](DWORD check) {
+  std::unordered_map<DWORD, int> listedChecks;
+  auto listedWith = [&](DWORD check) {
     if (listedChecks.empty())
-      for (const auto& entry : m_groups) listedChecks.insert(CNewsGroupItem::NameCheck(entry->GetNameView()));
-    return listedChecks.count(check) != 0;
+      for (const auto& entry : m_groups) ++listedChecks[CNewsGroupItem::NameCheck(entry->GetNameView())];
+    const auto it = listedChecks.find(check);
+    return it == listedChecks.end() ? 0 : it->second;
   };
   bool bByName = false;
   if (!held.empty()) {
@@ -655,8 +688,10 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
       const bool bOtherCheck = record.m_nNameCheck != 0 && record.m_nNameCheck != nCheck;
-      if ((bOtherCheck && namesListedGroup(record.m_nNameCheck)) || fetched.empty()) continue;
+      if (bOtherCheck && listedWith(record.m_nNameCheck) > 0) continue;
       bool bNamed = record.m_nNameCheck != 0 && !bOtherCheck;
+      const bool bCheckShared = bNamed && listedWith(nCheck) > 1;
+      if (fetched.empty() && (!bNamed || bCheckShared)) continue;
       std::string bytes;
       CArticleHeaderList headers;
       if (record.m_nGroupId == 0 || !ReadNewsFile(record.GetHeaderPath(), bytes) ||
@@ -668,7 +703,7 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
         const auto it = fetchedNumbers.find(MessageIdKey(h->GetFieldView(HDR_FIELD_MESSAGE_ID)));
         if (it != fetchedNumbers.end()) pairs.emplace_back(h->m_nArticle, it->second);
       }
-      if (pairs.empty()) bNamed = false;
+      if (pairs.empty() && bCheckShared) bNamed = false;
       if (!bNamed && !HeldNameFits(held[i].first.str(), EntryName(pItem))) continue;
       // Numbers that do not keep their order are no move to make.
       for (size_t k = 1; k < pairs.size(); ++k)

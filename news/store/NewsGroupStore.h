@@ -122,15 +122,16 @@ class CNewsGroupStore : public CNewsStore {
   void SaveGroups();
   // Merges a group's first headers (pItem has no id yet). A record held
   // aside (see CNewsGroupMap) that kept the check of the group's name is
-  // the group's own under a name damage took when the fetch carries any of
-  // its articles (one that kept another listed group's check never is). A
-  // check that names no listed group (damaged), or whose group's fetch
-  // shares none of the record's articles (two names can share a check), is
-  // no verdict: the record is known by its articles as one from a writer
-  // that kept no check. Such a record, under the group's name or one that
-  // reads as it with garbage over a run of its bytes, is the group's when its
-  // header file holds articles of the spool, by their Message-IDs, under their
-  // numbers or under new ones the server gave the group meanwhile (two at
+  // the group's own under a name damage took, whatever articles the fetch
+  // carries, unless another listed name has the same check and the fetch
+  // shares none of its articles (one that kept another listed group's check
+  // never is). A check that names no listed group (damaged), or one shared
+  // with no article in common, is no verdict: the record is known by its
+  // articles as one from a writer that kept no check. Such a record, under
+  // the group's name or one that reads as it with garbage over a run of its
+  // bytes, is the group's when its header file holds articles of the spool,
+  // by their Message-IDs, under their numbers or under new ones the server
+  // gave the group meanwhile (two at
   // least, in the same order, most of the fetched articles between them,
   // and most of its own articles the fetch could show), and no other held
   // record shares as many of them. The group's own: pItem takes its id, each
@@ -166,8 +167,13 @@ class CNewsGroupStore : public CNewsStore {
   BOOL RecoverDamagedNames();
   // A listed group's record whose name check is neither its name's nor 0
   // (a writer that kept none) had the check damaged: it takes its name's
-  // again. TRUE when any did.
+  // again. When the check is another listed group's (that one alone), the
+  // name is what was damaged: the record is held, for RecoverDamagedNames
+  // to give it to that group. TRUE when any was found.
   bool RenewDamagedChecks();
+  // The one listed group, not named name, whose name has the check nCheck;
+  // null when none or several, or when nCheck is 0 or name's.
+  CGroupEntry* OtherGroupOfCheck(std::string_view name, DWORD nCheck) const;
   // Header files that no record claims (left by a kill after a group's
   // first fetch, before its record was saved) whose stored articles name
   // one listed group without a record: that group takes them, subscribed,

@@ -348,7 +348,9 @@ TEST_F(GroupListTest, DamagedFirstRecordKeepsTheLaterGroupsAndTheirFiles) {
 // A record whose name holds bytes no group name holds is damage: the file
 // is kept aside and the user told once. The record is kept under the one
 // listed name it can stand for when its header file still reads; else it
-// goes (its files stay), as a group the list no longer names does.
+// goes (its files stay), as a group the list no longer names does. A listed
+// name over a record that kept another listed name's check is damage too:
+// the check names its group.
 TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead) {
   struct Case {
     const char* why;
@@ -361,6 +363,12 @@ TEST_F(GroupListTest, ADamagedGroupNameIsToldAndTheGroupKeptWhereItsHeadersRead)
       {"one listed name fits", {"a.first", "c.third"}, "a.first", "a.f\x01rst", true, "a.first"},
       {"no header file", {"a.first", "c.third"}, "a.first", "a.f\x01rst", false, nullptr},
       {"two listed names fit", {"alt.x1", "alt.x2", "c.third"}, "alt.x1", "alt.x\x7F", true, nullptr},
+      {"damaged into another listed name, its check kept",
+       {"a.first", "a.other", "c.third"},
+       "a.first",
+       "a.other",
+       true,
+       "a.first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1065,6 +1073,8 @@ TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
     bool checkWithName;
     bool siblingFirst;
     int shift = 0;  // the server's numbers are the store's plus this
+    bool onlyNew = false;        // the server has only 5..7, none of the record's
+    bool siblingListed = true;   // else no other listed name has the check
   } cases[] = {
       {"garbage over the check, then over the name", true, false, false},
       {"garbage over the check and the name at once", false, true, false},
@@ -1073,6 +1083,8 @@ TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
       {"the sibling of the same check fetches first", false, false, true},
       {"garbage over the check, then over the name, the sibling first", true, false, true},
       {"garbage over the check and the name, the sibling first, numbered anew", false, true, true, 100},
+      {"the check intact, the server has none of the record's articles, no other name of the check",
+       false, false, false, 0, true, false},
   };
   auto key = [](const char* group, int n) {
     return "<" + std::string(group) + "." + std::to_string(n) + "@x>";
@@ -1095,7 +1107,7 @@ TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
         std::filesystem::remove(f.path());
       doc = std::make_unique<CNewsDoc>();
       boxes->Clear();
-      ASSERT_TRUE(doc->WriteGroupList(List({own, sibling})));
+      ASSERT_TRUE(doc->WriteGroupList(c.siblingListed ? List({own, sibling}) : List({own})));
       ASSERT_EQ(doc->LoadGroups(), 0);
       CNewsGroupItem* item = Record(own, 1);
       item->m_bSubscribed = 1;
@@ -1135,11 +1147,11 @@ TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
       ASSERT_EQ(doc->LoadGroups(), 0);
       ASSERT_EQ(boxes->Shown().size(), 1u) << "the damaged name is told";
       ASSERT_TRUE(doc->GetGroupMap().HasDamagedNames());
-      auto fetch = [&](const char* name, const std::vector<std::string>& keys) {
+      auto fetch = [&](const char* name, const std::vector<std::string>& keys, int first = 1) {
         CGroupEntry* entry = doc->FindGroup(name, nullptr);
         EXPECT_EQ(doc->ToggleSubscription(entry), 1);
         std::string spool = "XOVER\r\n";
-        int n = c.shift;
+        int n = c.shift + first - 1;
         for (const std::string& k : keys) spool += overview(++n, k);
         EXPECT_TRUE(doc->MergeHeaderFile(entry, Spool(spool + ".\r\n").c_str()));
         return doc->GetGroupItem(entry);
@@ -1152,13 +1164,14 @@ TEST_F(GroupListTest, AHeldRecordGoesBackToItsOwnGroupAndToNoOther) {
         EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames()) << "still held";
         EXPECT_TRUE(Read("a1") == held) << "the held record's headers stay";
       }
-      CNewsGroupItem* back = fetch(own, {key(own, 1), k2, key(own, 3), k4});
+      CNewsGroupItem* back = c.onlyNew ? fetch(own, {key(own, 5), key(own, 6), key(own, 7)}, 5)
+                                       : fetch(own, {key(own, 1), k2, key(own, 3), k4});
       ASSERT_NE(back, nullptr);
       EXPECT_EQ(back->m_nGroupId, 1u) << "its own record";
       CArticleHeaderList headers;
       ASSERT_TRUE(back->LoadHeaders(&headers));
       EXPECT_EQ(Numbers(headers), std::to_string(2 + c.shift) + ":" + std::to_string(HDR_READ) + " " +
-                                      std::to_string(4 + c.shift))
+                                      std::to_string(4 + c.shift) + (c.onlyNew ? " 5 6 7" : ""))
           << "the deleted stay deleted";
       EXPECT_FALSE(doc->GetGroupMap().HasDamagedNames());
       EXPECT_EQ(doc->GetLastGroupId(), nextId - 1) << "no new id";

@@ -37,6 +37,7 @@ class CIrcClient;
 class CIrcEngine;
 class CIrcListDlg;
 class CIrcMainWnd;
+class CIRCCmdView;
 class CIRCMDIChildWnd;
 class CStringList;
 struct CRectString;
@@ -297,6 +298,9 @@ class CIRCDoc : public CDocument {
   // Typed input (IrcDocInput.cpp).
   // A typed line is not sent: window t says why.
   void RefuseLine(int t, const CString& why);
+  // The input line of window t while a line typed there is handled; null
+  // otherwise.
+  CIRCCmdView* TypedInput(int t) const;
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
   // Runs the lines as input of window t; window nShow shows the engine's

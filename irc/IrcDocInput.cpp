@@ -70,6 +70,12 @@ void CIRCDoc::RefuseLine(int t, const CString& why) {
   if (CIRCCmdView* pInput = pWnd->GetInputView()) pInput->KeepLine();
 }
 
+CIRCCmdView* CIRCDoc::TypedInput(int t) const {
+  if (!m_bInputInProgress) return nullptr;
+  CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
+  return pWnd ? pWnd->GetInputView() : nullptr;
+}
+
 BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
   for (const char* known : kSessionVerbs)
     if (verb == known) return TRUE;
@@ -129,7 +135,12 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
     // channel of its own and stays.
     const int s = channel.IsEmpty() ? 0 : FindWindowByName(channel);
     if (!IsSlotLeft(s)) RunCommand("/" + verb + " " + channel, t);
-    if (s > 0 && (s == t || GetSlotKind(s) == IRC_WINDOW_CHANNEL)) CloseWindowSlot(s);
+    if (s > 0 && (s == t || GetSlotKind(s) == IRC_WINDOW_CHANNEL)) {
+      CloseWindowSlot(s);
+      // What was pasted after the line was meant for the channel left.
+      if (s == t)
+        if (CIRCCmdView* pInput = TypedInput(t)) pInput->EndLines();
+    }
     return;
   }
   if (verb == "QUERY") {
@@ -232,6 +243,14 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
     // messages as it takes.
     CString line = crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start);
     ParseInput(line);
+    // A typed command that does not fit the server's line and cannot go in
+    // parts is not sent cut: the line stays, to be shortened.
+    if (m_bInputInProgress && m_pEngine && m_pEngine->CommandTooLong()) {
+      m_szCommand[0] = '\0';
+      m_szDisplay[0] = '\0';
+      RefuseLine(t, AfxLoadString(IDS_IRC_LINE_TOO_LONG));
+      break;
+    }
     if (m_nStatus == IRCS_USER_QUIT) {
       int nAnswer = IDYES;
       if (m_bInputIsCommand && t != 0)
@@ -244,10 +263,14 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
         m_slots[0].record.m_bShowWhenDone = 1;
         SendCommand(m_szCommand);
         m_szDisplay[0] = '\0';
+        // Nothing goes after the QUIT.
+        if (CIRCCmdView* pInput = TypedInput(t)) pInput->EndLines();
         break;
       }
       m_szCommand[0] = '\0';
       m_szDisplay[0] = '\0';
+      // The session goes on: the line stays, as a refused one does.
+      if (CIRCCmdView* pInput = TypedInput(t)) pInput->KeepLine();
     } else {
       take();
       while (m_pEngine && m_pEngine->ContinueUserLine()) {

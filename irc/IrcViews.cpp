@@ -173,6 +173,7 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
     const size_t crlf = all.find("\r\n", start);
     const std::string line = all.substr(start, crlf == std::string::npos ? std::string::npos : crlf - start);
     m_bKeepLine = FALSE;
+    m_bEndLines = FALSE;
     if (CWnd* pFrame = GetParentFrame())
       pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line.c_str()));
     // The frame may have closed the window meanwhile.
@@ -182,6 +183,10 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
       return;
     }
     if (crlf == std::string::npos) break;
+    if (m_bEndLines) {
+      SetWindowText(all.substr(crlf + 2).c_str());
+      return;
+    }
     start = crlf + 2;
   }
   SetWindowText("");

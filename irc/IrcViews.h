@@ -79,7 +79,8 @@ class CIRCEditView : public CEditView {
 
 // The input line: Enter hands its text to the frame a line at a time and
 // empties it; a line that was refused (nothing was sent) stays, with the
-// lines after it.
+// lines after it, and so do the lines after one that leaves the channel or
+// ends the session.
 class CIRCCmdView : public CIRCEditView {
   DECLARE_DYNCREATE(CIRCCmdView)
 
@@ -93,6 +94,9 @@ class CIRCCmdView : public CIRCEditView {
   void ApplyFont();
   // The line being handed over was refused: it stays in the pane.
   void KeepLine() { m_bKeepLine = TRUE; }
+  // The line being handed over went, but what follows it may not go after
+  // it (the window leaves its channel, the session ends): that stays.
+  void EndLines() { m_bEndLines = TRUE; }
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -100,6 +104,7 @@ class CIRCCmdView : public CIRCEditView {
 
  private:
   BOOL m_bKeepLine = FALSE;
+  BOOL m_bEndLines = FALSE;
 };
 
 // The output pane. While the user reads (a click into it, or scrolling), new

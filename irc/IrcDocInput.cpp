@@ -70,6 +70,13 @@ void CIRCDoc::RefuseLine(int t, const CString& why) {
   if (CIRCCmdView* pInput = pWnd->GetInputView()) pInput->KeepLine();
 }
 
+CIRCCmdView* CIRCDoc::TypedInput() const { return m_bInputInProgress ? InputOf(m_nTypedSlot) : nullptr; }
+
+CIRCCmdView* CIRCDoc::InputOf(int t) const {
+  CIRCMDIChildWnd* pWnd = t == 0 ? m_pServerFrame : t > 0 && t < kSlots ? GetSlotWindow(t) : nullptr;
+  return pWnd ? pWnd->GetInputView() : nullptr;
+}
+
 BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
   for (const char* known : kSessionVerbs)
     if (verb == known) return TRUE;
@@ -79,6 +86,7 @@ BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
 void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, int t) {
   const CString line = pszLine ? pszLine : "";
   m_nCurrentWindow = t;
+  m_nTypedSlot = t;
   // Nothing typed may look sent when it cannot be.
   if (!IsConnected()) {
     RefuseLine(t, AfxLoadString(IDS_IRC_NOT_CONNECTED));
@@ -129,7 +137,12 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
     // channel of its own and stays.
     const int s = channel.IsEmpty() ? 0 : FindWindowByName(channel);
     if (!IsSlotLeft(s)) RunCommand("/" + verb + " " + channel, t);
-    if (s > 0 && (s == t || GetSlotKind(s) == IRC_WINDOW_CHANNEL)) CloseWindowSlot(s);
+    if (s > 0 && (s == t || GetSlotKind(s) == IRC_WINDOW_CHANNEL)) {
+      CloseWindowSlot(s);
+      // What was pasted after the line was meant for the channel left.
+      if (s == t)
+        if (CIRCCmdView* pInput = TypedInput()) pInput->EndLines();
+    }
     return;
   }
   if (verb == "QUERY") {
@@ -210,8 +223,24 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
   if (!m_pEngine) return;
   const CString text = pszText ? pszText : "";
   CString collected;
-  // The commands and the text of one result of the engine.
+  // The commands and the text of one result of the engine; a result after
+  // the first of a line, or any while batches wait, waits its turn.
+  const BOOL bBatchesBefore = !m_batches.empty();
+  BOOL bBatch = bBatchesBefore;
   const auto take = [&] {
+    if (bBatch) {
+      Batch batch;
+      batch.strCommand = m_szCommand;
+      batch.bRoute = bRouteLikeServer;
+      batch.nShow = nShow;
+      batch.nTyped = m_bInputInProgress ? m_nTypedSlot : -1;
+      if (bRouteLikeServer || bShowFeedback || m_bInputIsCommand || m_bInputInProgress)
+        batch.strDisplay = m_szDisplay;
+      m_szCommand[0] = '\0';
+      m_szDisplay[0] = '\0';
+      if (!batch.strCommand.IsEmpty() || !batch.strDisplay.IsEmpty()) m_batches.push_back(batch);
+      return;
+    }
     if (m_szCommand[0]) {
       if (!collected.IsEmpty()) collected += "\r\n";
       collected += m_szCommand;
@@ -232,26 +261,44 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
     // messages as it takes.
     CString line = crlf < 0 ? text.Mid(start) : text.Mid(start, crlf - start);
     ParseInput(line);
+    // A typed command that does not fit the server's line and cannot go in
+    // parts is not sent cut: the line stays, to be shortened.
+    if (m_bInputInProgress && m_pEngine && m_pEngine->CommandTooLong()) {
+      m_szCommand[0] = '\0';
+      m_szDisplay[0] = '\0';
+      RefuseLine(t, AfxLoadString(IDS_IRC_LINE_TOO_LONG));
+      break;
+    }
     if (m_nStatus == IRCS_USER_QUIT) {
       int nAnswer = IDYES;
       if (m_bInputIsCommand && t != 0)
         nAnswer = ShowMessageId(nullptr, IDS_IRC_REALLY_QUIT, MB_YESNO | MB_ICONQUESTION);
       if (nAnswer == IDYES) {
         // What the lines before asked for goes out before the QUIT.
+        while (!m_batches.empty()) {
+          if (!collected.IsEmpty()) collected += "\r\n";
+          collected += m_batches.front().strCommand;
+          m_batches.pop_front();
+        }
         if (!collected.IsEmpty()) SendCommand(collected);
         collected.Empty();
         if (m_pServerFrame) m_pServerFrame->PostMessage(WM_CLOSE);
         m_slots[0].record.m_bShowWhenDone = 1;
         SendCommand(m_szCommand);
         m_szDisplay[0] = '\0';
+        // Nothing goes after the QUIT.
+        if (CIRCCmdView* pInput = TypedInput()) pInput->EndLines();
         break;
       }
       m_szCommand[0] = '\0';
       m_szDisplay[0] = '\0';
+      // The session goes on: the line stays, as a refused one does.
+      if (CIRCCmdView* pInput = TypedInput()) pInput->KeepLine();
     } else {
       take();
       while (m_pEngine && m_pEngine->ContinueUserLine()) {
         FetchResults();
+        bBatch = TRUE;
         take();
       }
     }
@@ -259,6 +306,73 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
     start = crlf + 2;
   }
   if (!collected.IsEmpty()) SendCommand(collected);
+  // What was typed after this line waits until the connection has taken
+  // what the line gave it: a long paste goes as the connection takes it.
+  if (!m_bWriting) SendNextBatch();
+  if (!m_bWriting || !IsConnected()) return;
+  if (CIRCCmdView* pInput = TypedInput()) pInput->HoldLines();
+}
+
+void CIRCDoc::SendNextBatch() {
+  m_bWriting = FALSE;
+  while (!m_batches.empty() && !m_bWriting) {
+    const Batch batch = m_batches.front();
+    m_batches.pop_front();
+    if (!batch.strDisplay.IsEmpty()) {
+      if (batch.bRoute) {
+        IrcBoundedCopy(m_szDisplay, batch.strDisplay, kDisplaySize);
+        RouteDisplayText();
+      } else {
+        AppendToWindow(batch.nShow, batch.strDisplay);
+      }
+      m_szDisplay[0] = '\0';
+    }
+    if (!batch.strCommand.IsEmpty()) SendCommand(batch.strCommand);
+  }
+  if (m_bWriting) return;
+  // All is out: what each input line held goes on.
+  for (int t = 0; t < kSlots; ++t)
+    if (CIRCCmdView* pInput = InputOf(t)) pInput->GoOn();
+}
+
+void CIRCDoc::OnLineSent() { SendNextBatch(); }
+
+CString CIRCDoc::UnsentLines(int t) const {
+  const CString own = GetSlotName(t);
+  CString lines;
+  for (const Batch& batch : m_batches) {
+    if (batch.nTyped != t) continue;
+    const CString& commands = batch.strCommand;
+    for (int start = 0; start < commands.GetLength();) {
+      int crlf = commands.Find("\r\n", start);
+      if (crlf < 0) crlf = commands.GetLength();
+      const CString command = commands.Mid(start, crlf - start);
+      start = crlf + 2;
+      CString line;
+      const int space = command.Find(' ');
+      const int colon = command.Find(" :");
+      const CString verb = space < 0 ? CString() : command.Left(space);
+      if ((verb == "PRIVMSG" || verb == "NOTICE") && colon > space) {
+        const CString target = command.Mid(space + 1, colon - space - 1);
+        CString text = command.Mid(colon + 2);
+        const CString action = "\001ACTION ";
+        if (verb == "PRIVMSG" && text.Left(action.GetLength()) == action && text.Right(1) == "\001") {
+          text = text.Mid(action.GetLength(), text.GetLength() - action.GetLength() - 1);
+          line = target.CompareNoCase(own) == 0 ? "/me " + text : "/describe " + target + " " + text;
+        } else if (verb == "PRIVMSG" && target.CompareNoCase(own) == 0 && !text.IsEmpty() && text[0] != '/') {
+          line = text;
+        } else {
+          line = (verb == "NOTICE" ? "/notice " : "/msg ") + target + " " + text;
+        }
+      } else {
+        // Any other command goes as it was given.
+        line = "/msg \" " + command;
+      }
+      if (!lines.IsEmpty()) lines += "\r\n";
+      lines += line;
+    }
+  }
+  return lines;
 }
 
 int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {

@@ -82,6 +82,7 @@ void CIrcEngine::AppendDisplay(const CString& text) {
 }
 
 void CIrcEngine::SendOutgoing(std::string command, const CString& shown) {
+  if (command.size() > kCmdLimit) m_bTooLong = true;
   command.resize(IrcCommandCut(command, kCmdLimit));
   const size_t nShown = AfxUtf8CutAt(shown.view(), kDisplayLimit);
   const auto fits = [](const std::string& buffer, size_t n, size_t nLimit) {
@@ -99,8 +100,17 @@ void CIrcEngine::SendOutgoing(std::string command, const CString& shown) {
   m_strDisplay.append(shown.c_str(), nShown);
 }
 
-size_t CIrcEngine::MessageRoom(size_t nOverhead) {
-  return nOverhead + 1 > kCmdLimit ? 1 : std::min(kMessageText, kCmdLimit - nOverhead);
+size_t CIrcEngine::MessageRoom(size_t nOverhead) const {
+  // The server relays the message with our prefix before it (":nick!user@host "):
+  // the line it sends on must fit too, or readers get it cut.
+  const size_t nUserHost =
+      m_strOwnUserHost.IsEmpty() ? kUserHostRoom : static_cast<size_t>(m_strOwnUserHost.GetLength());
+  const size_t nPrefix = static_cast<size_t>(OurNick().GetLength()) + nUserHost + 3;
+  if (nOverhead + 1 > kCmdLimit) return 1;
+  const size_t nLine = kCmdLimit - nOverhead;
+  // A target so long that it leaves no room for the prefix is read cut
+  // whatever is sent: the text takes what our own line leaves.
+  return std::min(kMessageText, nLine > nPrefix ? nLine - nPrefix : nLine);
 }
 
 std::vector<CString> CIrcEngine::MessagePieces(const CString& text, size_t nMax) {
@@ -108,15 +118,26 @@ std::vector<CString> CIrcEngine::MessagePieces(const CString& text, size_t nMax)
   for (std::string_view rest = text.view(); !rest.empty();) {
     size_t n = AfxUtf8CutAt(rest, nMax);
     if (n == 0) n = AfxUtf8CharsEnd(rest, 1);
-    // A server may drop the blanks that end a line: they begin the next
-    // piece instead, after its ':', where they are kept.
+    size_t next = n;
     if (n < rest.size()) {
+      // A long text is cut where a word ends, that blank left out (the
+      // reader sees each piece as a line of its own); a piece never ends in
+      // a blank, which a server may drop. A word longer than a piece is
+      // cut between two characters.
       size_t k = n;
-      while (k > 0 && rest[k - 1] == ' ') --k;
-      if (k > 0) n = k;
+      while (k > 0 && !(rest[k] == ' ' && rest[k - 1] != ' ')) --k;
+      if (k > 0) {
+        n = k;
+        next = k + 1;
+      } else {
+        for (k = n; k > 0 && rest[k - 1] == ' ';) --k;
+        if (k > 0) n = next = k;
+      }
     }
-    pieces.emplace_back(rest.data(), static_cast<int>(n));
-    rest.remove_prefix(n);
+    // Nothing but blanks says nothing: it is not sent.
+    if (rest.substr(0, n).find_first_not_of(' ') != std::string_view::npos)
+      pieces.emplace_back(rest.data(), static_cast<int>(n));
+    rest.remove_prefix(next);
   }
   return pieces;
 }
@@ -135,8 +156,10 @@ int CIrcEngine::ContinueUserLine() {
 void CIrcEngine::SendToServer(const char* pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
-  SetBounded(m_strCmd, FormatV(pszFormat, args), kCmdLimit);
+  const CString text = FormatV(pszFormat, args);
   va_end(args);
+  if (static_cast<size_t>(text.GetLength()) > kCmdLimit) m_bTooLong = true;
+  SetBounded(m_strCmd, text, kCmdLimit);
 }
 
 void CIrcEngine::AppendToServer(int nFlag, const char* pszFormat, ...) {
@@ -145,9 +168,12 @@ void CIrcEngine::AppendToServer(int nFlag, const char* pszFormat, ...) {
   CString text = FormatV(pszFormat, args);
   va_end(args);
   if (nFlag == 0) {
+    if (static_cast<size_t>(text.GetLength()) > kCmdLimit) m_bTooLong = true;
     SetBounded(m_strCmd, text, kCmdLimit);
     return;
   }
+  if (m_strCmd.size() + (m_strCmd.empty() ? 0 : 2) + static_cast<size_t>(text.GetLength()) > kCmdLimit)
+    m_bTooLong = true;
   if (!m_strCmd.empty()) AppendBounded(m_strCmd, "\r\n", kCmdLimit);
   AppendBounded(m_strCmd, text, kCmdLimit);
 }
@@ -287,6 +313,8 @@ int CIrcEngine::ParseServerLine(const char* pszLine) {
   m_bHasUserHost = bang >= 0;
   m_strSender = bang >= 0 ? prefix.Left(bang) : prefix;
   m_strUserHost = bang >= 0 ? prefix.Mid(bang + 1) : CString();
+  // Our own user and host, as the server puts them before what we say.
+  if (m_bHasUserHost && m_strSender.CompareNoCase(OurNick()) == 0) m_strOwnUserHost = m_strUserHost;
   if (!params.words.empty()) DispatchServerLine(params);
   return 1;
 }
@@ -299,6 +327,7 @@ int CIrcEngine::ParseUserLine(const char* pszLine, int nWindow, int /*nCount*/) 
   m_strMsgId.clear();
   SetStatus(IRCS_TYPED);
   m_waiting.clear();
+  m_bTooLong = false;
   m_strCmd.clear();
   m_strDisplay.clear();
   ParseCommandLine(CString(pszLine ? pszLine : ""));
@@ -432,6 +461,7 @@ void CIrcEngine::ResetEngine() {
   SetStatus(IRCS_NONE);
   m_nCurWindow = 0;
   m_strCurrentNick.Empty();
+  m_strOwnUserHost.Empty();
   SetConnectParams("", 0, "", "", "");
   for (size_t i = 0; i < m_windows.size(); ++i) {
     m_windows[i] = Window();

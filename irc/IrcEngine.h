@@ -146,6 +146,10 @@ class CIrcEngine {
   // input line takes, which leave room on the line a server relays for the
   // prefix it puts before it (the sender's nick, user and host).
   static constexpr size_t kMessageText = 420;
+  // The room counted for our user and host in the prefix a server relays
+  // our messages with, until a line of ours from the server shows them: a
+  // user name of 10 bytes and a host name of 63, as servers let them be.
+  static constexpr size_t kUserHostRoom = 74;
 
   CIrcEngine();
   ~CIrcEngine();
@@ -234,6 +238,9 @@ class CIrcEngine {
   // document calls it after ParseUserLine until it returns 0. The next
   // ParseUserLine or ParseServerLine drops what still waits.
   int ContinueUserLine();
+  // The typed line asked for a command longer than the server takes that
+  // cannot be sent in parts (its outputs hold it cut).
+  bool CommandTooLong() const { return m_bTooLong; }
 
   // Sets the last-numeric word to 0 (the connection dialog, after it handled
   // a refused nick).
@@ -386,11 +393,13 @@ class CIrcEngine {
   // loses its end as SetBounded cuts it.
   void SendOutgoing(std::string command, const CString& shown);
   // The most text one message carries after nOverhead bytes of its command
-  // (verb, target, ':'): the typed line's 420 bytes, less where the
-  // server's line has no room for them.
-  static size_t MessageRoom(size_t nOverhead);
-  // The text in pieces of at most nMax bytes each, cut between two
-  // characters and never after a blank, in order; none for an empty text.
+  // (verb, target, ':'): the typed line's 420 bytes, less where the line
+  // the server relays (with our prefix) has no room for them.
+  size_t MessageRoom(size_t nOverhead) const;
+  // The text in pieces of at most nMax bytes each, in order: cut at the
+  // last blank that ends a word within nMax (that blank left out), else
+  // between two characters, never after a blank; a piece of nothing but
+  // blanks is left out. None for an empty text.
   static std::vector<CString> MessagePieces(const CString& text, size_t nMax);
   // The display text, bounded as AppendBounded bounds it but never cut
   // inside a UTF-8 character.
@@ -561,6 +570,7 @@ class CIrcEngine {
   // Per-line outputs, and the messages of a typed line that wait for
   // ContinueUserLine.
   std::deque<Outgoing> m_waiting;
+  bool m_bTooLong = false;
   std::string m_strCmd;
   std::string m_strDisplay;
   std::string m_strMsgId;
@@ -589,6 +599,8 @@ class CIrcEngine {
   CString m_strSender;
   CString m_strUserHost;
   bool m_bHasUserHost = false;
+  // Ours, from the last line the server sent in our name.
+  CString m_strOwnUserHost;
   CString m_strQuitChannels;  // names each followed by a blank, for GetTargetWindows
   bool m_bAwayStamp = false;
 

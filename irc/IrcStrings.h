@@ -26,6 +26,7 @@ enum : UINT {
   IDS_IRC_LEFT_CHANNEL = 61362,  // %s the channel
   IDS_IRC_NO_RECEIVER = 61363,
   IDS_IRC_NO_LONGER_IN = 61364,  // %s the channel
+  IDS_IRC_LINE_TOO_LONG = 61365,
 
   // The IRC Connection dialog.
   IDS_IRC_CONNECTION = 2396,

@@ -3,6 +3,7 @@
 // characters, every target of a /msg gets all of it and every piece of an
 // action is an action; the output pane shows each message as it went.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ TEST_F(IrcSessionTest, APasteGoesOutWholeInMessagesCutBetweenCharacters) {
   CIRCMDIChildWnd* pWindow = OpenMaximizedChannel(server, "#chat");
   ASSERT_NE(pWindow, nullptr);
   CIRCCmdView* pInput = pWindow->GetInputView();
+  // The server shows us under a long host: the lines it relays for us begin
+  // with a prefix of 100 bytes.
+  const std::string prefix = ":jdoe!~jdoe@" + std::string(87, 'h') + " ";
+  Feed({prefix + "MODE jdoe :+i"});
+  const std::string longChannel = "#" + std::string(199, 'c');
   std::string tenLines;
   for (int n = 1; n <= 10; ++n) {
     std::string line = "line " + std::to_string(n) + " ";
@@ -112,6 +118,7 @@ TEST_F(IrcSessionTest, APasteGoesOutWholeInMessagesCutBetweenCharacters) {
       {"ten lines of 65 characters", "", tenLines, {"#chat"}, false},
       {"a /msg to three nicks", "/msg amy,bob,carl ", MixedText(500), {"amy", "bob", "carl"}, false},
       {"an action", "/me ", MixedText(600), {"#chat"}, true},
+      {"a /msg to a channel of 200 bytes", "/msg " + longChannel + " ", MixedText(700), {longChannel}, false},
   };
   size_t nSent = 0;
   for (const auto& c : cases) {
@@ -135,30 +142,35 @@ TEST_F(IrcSessionTest, APasteGoesOutWholeInMessagesCutBetweenCharacters) {
     size_t nExpected = 0;
     PumpUntil([&] {
       got = Messages(server, nSent, &wire);
+      // A blank left out where a piece was cut counts as sent.
       size_t nBytes = 0;
-      for (const Message& m : got) nBytes += m.text.size();
+      for (const Message& m : got) nBytes += m.text.size() + 1;
       nExpected = 0;
-      for (const std::string& line : lines) nExpected += line.size();
+      for (const std::string& line : lines) nExpected += line.size() + 1;
       return nBytes >= nExpected * c.targets.size();
     });
     std::string report;
     for (const std::string& line : wire) report += line + "\n";
     for (const std::string& line : wire) {
       EXPECT_LE(line.size() + 2, 512u) << "a line within the protocol's 512 bytes: " << line;
+      // Relayed to the others with our nick, user and host before it.
+      EXPECT_LE(prefix.size() + line.size() + 2, 512u) << "no room for our prefix: " << prefix << line;
     }
     for (const Message& m : got) {
       EXPECT_LE(m.text.size(), 420u) << m.text;
       EXPECT_TRUE(AfxIsUtf8(m.text)) << "cut inside a character: " << m.text;
       EXPECT_EQ(m.bAction, c.bAction) << m.text;
-      // A server may drop the blanks that end a line.
+      // A server may drop the blanks that end a line; a piece is cut where
+      // a word ends, that blank left out.
       EXPECT_NE(m.text.back(), ' ') << "ends in a blank: " << m.text;
+      EXPECT_NE(m.text.front(), ' ') << "begins with a blank: " << m.text;
     }
     for (const std::string& target : c.targets) {
       size_t k = 0;
       for (const std::string& line : lines) {
         std::string joined;
         for (; k < got.size() && joined.size() < line.size(); ++k)
-          if (got[k].target == target) joined += got[k].text;
+          if (got[k].target == target) joined += (joined.empty() ? "" : " ") + got[k].text;
         EXPECT_EQ(joined, line) << "to " << target << ", sent:\n" << report;
       }
     }
@@ -177,6 +189,163 @@ TEST_F(IrcSessionTest, APasteGoesOutWholeInMessagesCutBetweenCharacters) {
     EXPECT_EQ(pInput->GetWindowTextLength(), 0) << "the input line is empty again";
     nSent += got.size();
   }
+}
+
+// What cannot go on after a line of a paste does not go: the lines after a
+// /part stay out of the channel left, nothing follows a QUIT, and a command
+// too long for the server's line (which cannot go in parts) is refused with
+// a word, the line and those after it kept in the input line.
+TEST_F(IrcSessionTest, APasteStopsWhereItsLinesCannotGoOn) {
+  ScriptedServer& server = NewServer();
+  CIRCMDIChildWnd* pChat = OpenMaximizedChannel(server, "#chat");
+  ASSERT_NE(pChat, nullptr);
+  CIRCMDIChildWnd* pTee = JoinChannel(server, "#tee");
+  ASSERT_NE(pTee, nullptr);
+  const auto numbered = [](const char* head, int nAt, const std::string& at) {
+    std::string text;
+    for (int n = 1; n <= 10; ++n) {
+      char word[16];
+      std::snprintf(word, sizeof word, "%s%02d hello", head, n);
+      text += (n > 1 ? "\r\n" : "") + (n == nAt ? at : std::string(word));
+    }
+    return text;
+  };
+  const std::string topic = "/topic #tee " + std::string(1499, 't');
+  const std::string kick = "/kick #tee bob " + std::string(600, 'k');
+  const std::string partAt5 = numbered("P", 5, "/part");
+  const std::string quitAt5 = numbered("J", 5, "/quit bye");
+  const std::string refused = "- The command is too long for the server: the line was not sent.";
+  const struct {
+    const char* what;
+    bool bInTee;  // else in #chat
+    std::string pasted;
+    std::vector<std::string> sent;  // the lines the server gets
+    std::string kept;               // what stays in the input line
+    std::string shown;              // a line the pane shows
+  } cases[] = {
+      {"/topic with 1,499 characters", true, topic + "\r\nafter", {}, topic + "\r\nafter", refused},
+      {"/kick with 600 characters", true, kick, {}, kick, refused},
+      {"/part on line 5 of 10",
+       true,
+       partAt5,
+       {"PRIVMSG #tee :P01 hello", "PRIVMSG #tee :P02 hello", "PRIVMSG #tee :P03 hello",
+        "PRIVMSG #tee :P04 hello", "PART #tee"},
+       "",
+       ""},
+      {"/quit on line 5 of 10 answered Yes",
+       false,
+       quitAt5,
+       {"PRIVMSG #chat :J01 hello", "PRIVMSG #chat :J02 hello", "PRIVMSG #chat :J03 hello",
+        "PRIVMSG #chat :J04 hello", "QUIT :bye"},
+       "",
+       ""},
+  };
+  boxes->AnswerText("Do you really want to quit", IDYES);
+  int nMark = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CIRCMDIChildWnd* pWindow = c.bInTee ? pTee : pChat;
+    const size_t nBefore = Lines(server.Received()).size();
+    const size_t nPaneBefore = PaneText(pWindow).size();
+    pWindow->MDIActivate();
+    CIRCCmdView* pInput = pWindow->GetInputView();
+    ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+    pInput->SetWindowText("");
+    PutOnClipboard(c.pasted);
+    ASSERT_TRUE(testsupport::PressKeys("Ctrl+V"));
+    ASSERT_TRUE(testsupport::PressKeys("Return"));
+    const bool bQuit = c.pasted == quitAt5;
+    const bool bPart = c.pasted == partAt5;
+    if (bQuit) {
+      // The session ends: the server sees the line close.
+      ASSERT_TRUE(PumpUntil([&] { return server.Finished(); })) << server.Report();
+    } else {
+      if (bPart) {
+        const HWND hTee = pTee->m_hWnd;
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hTee); })) << "the window of #tee closes";
+      } else {
+        CString kept;
+        pInput->GetWindowText(kept);
+        EXPECT_EQ(kept.str(), c.kept) << "what stays in the input line";
+        const std::string pane = PaneText(pWindow).substr(nPaneBefore);
+        EXPECT_TRUE(Contains(pane, c.shown)) << "the pane:\n" << pane;
+      }
+      // A line typed afterwards in #chat reaches the server: whatever the
+      // paste sent came before it.
+      const std::string mark = "mark " + std::to_string(++nMark);
+      Type(pChat, mark);
+      ASSERT_TRUE(WaitReceived(server, "PRIVMSG #chat :" + mark)) << server.Report();
+    }
+    // What the paste sent (the join's MODE queries may come late).
+    std::vector<std::string> got;
+    const std::vector<std::string> all = Lines(server.Received());
+    for (size_t i = nBefore; i < all.size(); ++i)
+      if (all[i].rfind("MODE ", 0) != 0 && all[i].rfind("PRIVMSG #chat :mark ", 0) != 0)
+        got.push_back(all[i]);
+    EXPECT_EQ(got, c.sent) << server.Report();
+    if (bPart) {
+      EXPECT_FALSE(Contains(PaneText(ServerFrame()), "P06")) << "the lines after the /part went nowhere";
+    }
+  }
+}
+
+// A long paste goes as the connection takes it: when the server closes the
+// line partway, the pane shows what was handed to the connection and the
+// input line keeps, in order, every line that was not.
+TEST_F(IrcSessionTest, APasteCutOffByALostConnectionKeepsWhatDidNotGo) {
+  ScriptedServer& server = NewServer();
+  server.ExpectPrefix("NICK jdoe")
+      .ExpectPrefix("USER ")
+      .SendLine(":irc.test 001 jdoe :Welcome to the test network")
+      .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
+      .Do([](ScriptedServer::Session& s) {
+        // Three lines of the paste, then the server goes.
+        std::string line;
+        for (int n = 0; n < 3;) {
+          if (!s.ReadLine(line)) return false;
+          if (line.rfind("PRIVMSG #chat :L", 0) == 0) ++n;
+        }
+        return true;
+      })
+      .Abort();
+  server.Start();
+  OpenRegisteredAt(server.Port());
+  ASSERT_TRUE(doc && doc->IsRegistered()) << server.Report();
+  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
+  ASSERT_NE(pWindow, nullptr);
+  pWindow->MDIMaximize();
+  pWindow->MDIActivate();
+  CIRCCmdView* pInput = pWindow->GetInputView();
+  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
+  std::vector<std::string> lines;
+  std::string pasted;
+  for (int n = 1; n <= 300; ++n) {
+    char line[80];
+    std::snprintf(line, sizeof line, "L%03d %s", n, std::string(60, static_cast<char>('a' + n % 26)).c_str());
+    lines.push_back(line);
+    pasted += (n > 1 ? "\r\n" : "") + lines.back();
+  }
+  PutOnClipboard(pasted);
+  ASSERT_TRUE(testsupport::PressKeys("Ctrl+V"));
+  const size_t nPaneBefore = PaneText(pWindow).size();
+  ASSERT_TRUE(testsupport::PressKeys("Return"));
+  ASSERT_TRUE(PumpUntil([&] { return Contains(PaneText(pWindow).substr(nPaneBefore), "Connection lost"); }))
+      << PaneText(pWindow).substr(nPaneBefore);
+  // The pane shows the first k lines as sent, the input line holds the
+  // others: nothing is lost without a word.
+  const std::string pane = PaneText(pWindow).substr(nPaneBefore);
+  size_t k = 0;
+  for (; k < lines.size() && Contains(pane, "> " + lines[k] + "\r\n"); ++k) {
+  }
+  std::string kept;
+  for (size_t i = k; i < lines.size(); ++i) kept += (i > k ? "\r\n" : "") + lines[i];
+  CString boxed;
+  pInput->GetWindowText(boxed);
+  ASSERT_LT(k, lines.size()) << "everything was handed over at once";
+  ASSERT_GE(k, 3u);
+  EXPECT_EQ(boxed.str(), kept) << "the input line after " << k << " lines shown";
+  EXPECT_FALSE(Contains(pane, "> " + lines[k] + "\r\n")) << "shown out of order";
+  EXPECT_LT(pane.find("> " + lines[k - 1]), pane.find("Connection lost"));
 }
 
 }  // namespace

@@ -504,6 +504,28 @@ TEST_F(MailboxPageTest, AnotherMailboxsUserMayChangeOnlyThatOne) {
   EXPECT_TRUE(bShown);
 }
 
+// A name an earlier build stored longer than the name box takes now: the
+// page shows it as the one in use, and its user may change it.
+TEST_F(MailboxPageTest, ALongNameInUseIsShownAndItsUserMayChangeIt) {
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\xC3\xA9";
+  name += "Box";
+  GivenMailbox(name.c_str(), "long.1", "jm", "pw", "jm@x.example");
+  SetIni("ZO3Duvod", "Current User", name.c_str());
+  Open();
+  EXPECT_EQ(GetText(Page(), IDC_MAILBOX_PAGE_LIST), name);
+  bool bShown = false;
+  WhenDialogShows<CMailboxManagerDlg>([&](CMailboxManagerDlg& dlg) {
+    bShown = true;
+    EXPECT_EQ(GetText(dlg, IDC_MAILBOX_DISPLAY_NAME), name);
+    EXPECT_EQ(GetText(dlg, IDC_MAILBOX_LOGIN), "jm");
+    dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  Click(Page(), IDC_MAILBOX_PAGE_MODIFY);
+  EXPECT_EQ(TakeMessages(), Strings{});
+  EXPECT_TRUE(bShown);
+}
+
 TEST_F(MailboxPageTest, SetupAndDeleteFromThePageKeepTheCountAndVerify) {
   Open();
   WhenDialogShows<CMailboxManagerDlg>([](CMailboxManagerDlg& dlg) {

@@ -276,7 +276,7 @@ void CIrcEngine::OnJoinCommand(const char*, CString args) {
     return;
   }
   SendToServer("%s", Words({verb, channel, args}).c_str());
-  if (channel.GetLength() > 199) {
+  if (channel.GetLength() > 200) {
     AfxMessageBox("Waiting channel buffer overflow", MB_OK);
     CurrentWindow().strWaiting.Empty();
     m_nLastNumeric = 0;

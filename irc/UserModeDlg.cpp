@@ -134,8 +134,9 @@ BOOL CAwayDlg::OnInitDialog() {
 void CAwayDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_Text(pDX, IDC_IRC_AWAY_MESSAGE, m_strMessage);
-  // The AWAY line counts bytes.
-  DDV_MaxBytes(pDX, m_strMessage, kIrcCommentBytes);
+  // The AWAY line counts bytes. Remove sends no text: one set longer
+  // elsewhere must not stop it.
+  if (!pDX->m_bSaveAndValidate || !m_bAwaySet) DDV_MaxBytes(pDX, m_strMessage, kIrcCommentBytes);
 }
 
 void CAwayDlg::OnOK() {

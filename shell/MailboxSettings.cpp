@@ -95,8 +95,8 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
   if (ReadIni(kAccounts, "Primary", "").IsEmpty()) {
     CreateFirstMailbox(strProviderFile);
   } else {
-    g_MailboxName = ReadIni(kAccounts, "Current User", "");
-    g_MailboxSection = ReadIni("Mailbox", g_MailboxName, kFirstSection);
+    g_MailboxName = ReadIni(kAccounts, "Current User", "", kMailboxReadMax);
+    g_MailboxSection = ReadIni("Mailbox", g_MailboxName, kFirstSection, kMailboxReadMax);
   }
   g_PopHost = ChooseMailHost(
       OwnHost(g_MailboxSection, MailHostKind::Pop), LearnedHost(MailHostKind::Pop),
@@ -117,9 +117,9 @@ BOOL LoadMailboxSettings(const CProviderConfig& config, CMailDataFiles& files) {
     files.m_strDatabaseFile = g_ExeDir + "database.bin";
   }
 
-  g_MailboxLogin = ReadIni(g_MailboxSection, "LoginName", "");
-  g_MailboxPassword = ScramblePassword(ReadIni(g_MailboxSection, "PWD", ""));
-  g_MailboxEmail = ReadIni(g_MailboxSection, "Email", "");
+  g_MailboxLogin = ReadIni(g_MailboxSection, "LoginName", "", kMailboxReadMax);
+  g_MailboxPassword = ScramblePassword(ReadIni(g_MailboxSection, "PWD", "", kMailboxReadMax));
+  g_MailboxEmail = ReadIni(g_MailboxSection, "Email", "", kMailboxReadMax);
 
   g_SmtpHost = ChooseMailHost(
       OwnHost(g_MailboxSection, MailHostKind::Smtp), LearnedHost(MailHostKind::Smtp),

@@ -50,6 +50,10 @@ CString GetLearnedMailHost(MailHostKind kind);
 // trailing separator: every file of that mailbox lives there.
 CString MailboxDirOf(const CString& section);
 
+// The bytes a mailbox's name, address, user name or password is read back
+// in: more than any box that writes them takes, so each is found whole.
+inline constexpr int kMailboxReadMax = 1023;
+
 // Scrambles or unscrambles a NUL-terminated text in place (applying it twice
 // restores the text): the form of the PWD keys in the profile file. A
 // password cannot hold the key byte itself.

@@ -127,8 +127,8 @@ CString CDatabaseFileMapping::MakeNewFileName(const char* pszDir) const {
 }
 
 CString CDatabaseFileMapping::GetMailboxDir() const {
-  CString current = ReadIni("ZO3Duvod", "Current User", "", 64);
-  CString primary = ReadIni("ZO3Duvod", "Primary", "", 300);
+  CString current = ReadIni("ZO3Duvod", "Current User", "", kMailboxReadMax);
+  CString primary = ReadIni("ZO3Duvod", "Primary", "", kMailboxReadMax);
   if (current.CompareNoCase(primary) == 0) return g_ExeDir;
   // An added mailbox keeps its inbox with its other files, in the directory
   // the mailbox loader gives it (and deleting the mailbox removes).
@@ -136,8 +136,8 @@ CString CDatabaseFileMapping::GetMailboxDir() const {
 }
 
 CString CDatabaseFileMapping::GetInboxFile() {
-  CString current = ReadIni("ZO3Duvod", "Current User", "", 64);
-  CString section = ReadIni("Mailbox", current, "", 64);
+  CString current = ReadIni("ZO3Duvod", "Current User", "", kMailboxReadMax);
+  CString section = ReadIni("Mailbox", current, "", kMailboxReadMax);
   CString pop = ReadIni(section, "PopServer", g_PopHost, 300);
   CString smtp = ReadIni(section, "SMTPServer", g_SmtpHost, 300);
   CString login = ReadIni(section, "LoginName", "", 300);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mail/store/MailStrings.h"
+#include "mail/ui/Mailboxes.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Gdi.h"
@@ -223,7 +224,7 @@ CMailSettings& GetMailSettings() {
 }
 
 CString GetCurrentMailboxSection() {
-  CString mailbox = ReadIni("ZO3Duvod", "Current User", "", 64);
-  CString section = ReadIni("Mailbox", mailbox, "", 64);
+  CString mailbox = ReadCurrentMailboxName();
+  CString section = MailboxSectionOf(mailbox);
   return section.IsEmpty() ? CString("Mail") : section;
 }

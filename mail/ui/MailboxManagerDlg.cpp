@@ -16,8 +16,9 @@
 namespace {
 
 // The fields' lengths. The name and the address count bytes (Mailboxes.h);
-// the others, in characters, fit the profile's reads of 255 bytes at four
-// bytes a character.
+// the user name and password, in characters, come back whole from the reads
+// of kMailboxReadMax bytes, and at four bytes a character their USER and
+// PASS lines stay within the 255 bytes of a POP3 command.
 constexpr int kServerMax = 50;
 constexpr int kLoginMax = 32;
 constexpr int kPasswordMax = 32;
@@ -41,7 +42,7 @@ CMailboxManagerDlg::CMailboxManagerDlg(Mode mode, CWnd* pParent)
     m_strDisplayName = g_SelectedMailbox;
     // The whole address, as OK compares it: a shorter read would be saved
     // cut. One stored longer than the box takes may stay as it is.
-    CMailboxSummary summary = ReadMailboxSummary(m_strSection, servers, 255);
+    CMailboxSummary summary = ReadMailboxSummary(m_strSection, servers);
     m_strEmail = summary.m_strEmail;
     m_nEmailBytes = std::max(kMailboxEmailBytes, m_strEmail.GetLength());
     m_strLoginName = summary.m_strLogin;
@@ -59,9 +60,12 @@ void CMailboxManagerDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_MAILBOX_SMTP, m_strSmtpServer);
   DDV_MaxChars(pDX, m_strSmtpServer, kServerMax);
   DDX_Text(pDX, IDC_MAILBOX_DISPLAY_NAME, m_strDisplayName);
-  DDV_MaxBytes(pDX, m_strDisplayName, kMailboxNameBytes);
+  // A greyed box's value passes as it is: the user could not shorten it
+  // (Modify's stored name, the address the provider's domain gives).
+  if (!pDX->m_bSaveAndValidate || m_bSetup) DDV_MaxBytes(pDX, m_strDisplayName, kMailboxNameBytes);
   DDX_Text(pDX, IDC_MAILBOX_EMAIL, m_strEmail);
-  DDV_MaxBytes(pDX, m_strEmail, m_nEmailBytes);
+  if (!pDX->m_bSaveAndValidate || GetDlgItem(IDC_MAILBOX_EMAIL)->IsWindowEnabled())
+    DDV_MaxBytes(pDX, m_strEmail, m_nEmailBytes);
   DDX_Text(pDX, IDC_MAILBOX_LOGIN, m_strLoginName);
   DDV_MaxChars(pDX, m_strLoginName, kLoginMax);
   DDX_Text(pDX, IDC_MAILBOX_PASSWORD, m_strPassword);

@@ -18,9 +18,8 @@ int g_VerifyPassword = 1;
 
 namespace {
 
-// The profile's values are read into buffers of 64 characters unless a
-// value needs more.
-constexpr int kValueMax = 63;
+// A mailbox's name is read as long as it may have been stored.
+constexpr int kValueMax = kMailboxReadMax;
 // The provider file's values.
 constexpr int kProviderMax = 63;
 constexpr int kDomainMax = 299;

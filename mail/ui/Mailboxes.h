@@ -13,6 +13,7 @@
 
 #include "platform/core/String.h"
 #include "platform/core/WinTypes.h"
+#include "shell/MailboxSettings.h"
 
 // The mailbox name last chosen or saved: the input of the manager's modify
 // mode and of the Rename and Delete dialogs.
@@ -48,7 +49,7 @@ CString MailboxSectionOf(const char* pszName, const char* pszDefault = "");
 // A value of a mailbox's section, at most nMax characters; pszDefault for
 // an empty section name (a mailbox not yet set up).
 CString ReadMailboxValue(const char* pszSection, const char* pszKey, const char* pszDefault = "",
-                         int nMax = 63);
+                         int nMax = kMailboxReadMax);
 // The section's RurUZAruzIvadev (default 1): the provider's servers are used.
 BOOL ReadUsesProviderServers(const char* pszSection);
 // [ZO3Duvod] Verify with its default; WriteVerify also sets g_VerifyPassword.
@@ -81,11 +82,14 @@ struct CMailboxSummary {
   CString m_strLogin;
   CMailServers m_servers;
 };
-CMailboxSummary ReadMailboxSummary(const char* pszSection, const CMailServers& provider, int nEmailMax = 63);
+CMailboxSummary ReadMailboxSummary(const char* pszSection, const CMailServers& provider,
+                                   int nEmailMax = kMailboxReadMax);
 
-// What the boxes of a mailbox's name and address take, in bytes: the name
-// comes back from the mailbox list and as the current one in reads of 63
-// bytes, the address in Modify's read of 64, so each is read back whole.
+// What the boxes of a mailbox's name and address take, in bytes. Every read
+// of a name, address, user name or password takes kMailboxReadMax bytes, so
+// what these boxes and the character boxes take, or an earlier build stored
+// (a name of 50 characters, an address generated from a long user name), is
+// found again whole.
 constexpr int kMailboxNameBytes = 50;
 constexpr int kMailboxEmailBytes = 64;
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kCredentialMax = 127;
+// Read as long as the Setup boxes may have stored them.
+constexpr int kCredentialMax = kMailboxReadMax;
 
 void ReadSelectedCredentials() {
   g_SelectedLogin = ReadMailboxValue(g_SelectedSection, "LoginName", "", kCredentialMax);

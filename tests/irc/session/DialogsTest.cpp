@@ -715,6 +715,36 @@ TEST_F(IrcDialogTest, TheTopicAwayAndKickBoxesTakeOnlyWhatTheirLineCarries) {
       Click(dlg, IDOK);  // Remove
     });
   }
+  // Away text set on the command line, longer than the box takes: Remove
+  // sends no text, so the text does not stop it.
+  const std::string longAway = times("\xE4\xB8\xAD", 100);
+  Type(ServerFrame(), "/away " + longAway);
+  ASSERT_TRUE(WaitReceived(server, "AWAY :" + longAway)) << server.Report();
+  WithDialog<CAwayDlg>(ServerFrame(), ID_IRC_AWAY, [&](CAwayDlg& dlg) {
+    EXPECT_EQ(Text(dlg, IDC_IRC_AWAY_MESSAGE), longAway);
+    PressOk(dlg);  // Remove
+  });
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  const auto removes = [&server] {
+    int n = 0;
+    for (const std::string& line : Lines(server.Received())) n += line == "AWAY :" ? 1 : 0;
+    return n;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return removes() == 4; })) << removes() << " removes\n" << server.Report();
+  // A channel name as long as the Join box takes is sent and waited for.
+  const std::string channel = "#" + times("\xE4\xB8\xAD", 66) + "x";
+  ASSERT_EQ(channel.size(), 200u);
+  boxes->Clear();
+  WithDialog<CJoinChannelDlg>(ServerFrame(), ID_IRC_JOIN, [&](CJoinChannelDlg& dlg) {
+    dlg.SetDlgItemText(IDC_IRC_JOIN_CHANNEL, channel.c_str());
+    PressOk(dlg);
+  });
+  ASSERT_TRUE(WaitReceived(server, "JOIN " + channel)) << server.Report();
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+  Feed({":jdoe!j@h JOIN :" + channel});
+  bool bOpen = false;
+  for (int slot = 1; slot < CIRCDoc::kSlots; ++slot) bOpen = bOpen || doc->GetSlotName(slot) == channel.c_str();
+  EXPECT_TRUE(bOpen);
 }
 
 // Private Conversation from its dialog: the new window has the keyboard

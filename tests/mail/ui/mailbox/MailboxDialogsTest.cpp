@@ -330,6 +330,61 @@ TEST_F(MailboxDialogs, ANameAndAnAddressAsLongAsTheirBoxesTakeComeBackWhole) {
   EXPECT_EQ(Ini("Mail", "Email"), stored);
 }
 
+// What the boxes took, or an earlier build stored, longer than the name and
+// address boxes take now: Setup accepts the address the provider's domain
+// gives, and Modify shows every value whole, passes the greyed ones as they
+// are, and OK (after leaving the user name) keeps them all.
+TEST_F(MailboxDialogs, LongStoredValuesComeBackWholeAndPassModify) {
+  auto times = [](const std::string& ch, size_t n) {
+    std::string s;
+    while (n-- > 0) s += ch;
+    return s;
+  };
+  const std::string han = times("\xE4\xB8\xAD", 16), smile = times("\xF0\x9F\x98\x80", 32);
+  // Setup on the provider's servers: the greyed address is 71 bytes.
+  {
+    const std::string login = times("\xE4\xB8\xAD", 20);
+    auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);
+    Fill(*dlg, "Han", login.c_str(), "pw", "");
+    LeaveLogin(*dlg);
+    Click(*dlg, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{});
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(Ini(MailboxSectionOf("Han"), "Email"), login + "@uk.example");
+  }
+  const struct {
+    std::string name, login, password, email;
+    bool providerServers;
+  } rows[] = {
+      {times("\xC3\xA9", 40) + "Box", "jm", "pw", "jm@uk.example", false},
+      {"Smile", "sm", smile, "sm@uk.example", false},
+      {"Han2", han + han, smile, han + han + "@uk.example", true},
+  };
+  int nRow = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name + " / " + r.login);
+    const std::string section = "long" + std::to_string(++nRow) + ".1";
+    GivenMailbox(r.name.c_str(), section.c_str(), r.login.c_str(), r.password.c_str(), r.email.c_str());
+    SetIni(section.c_str(), "RurUZAruzIvadev", r.providerServers ? "1" : "0");
+    SetIni("ZO3Duvod", "Current User", r.name.c_str());
+    EXPECT_EQ(std::string(ReadCurrentMailboxName().c_str()), r.name);
+    EXPECT_EQ(std::string(MailboxSectionOf(r.name.c_str()).c_str()), section);
+    g_SelectedMailbox = ReadCurrentMailboxName();
+    auto modify = OpenManager(CMailboxManagerDlg::Mode::Modify);
+    EXPECT_EQ(GetText(*modify, IDC_MAILBOX_DISPLAY_NAME), r.name);
+    EXPECT_EQ(GetText(*modify, IDC_MAILBOX_LOGIN), r.login);
+    EXPECT_EQ(GetText(*modify, IDC_MAILBOX_PASSWORD), r.password);
+    EXPECT_EQ(GetText(*modify, IDC_MAILBOX_EMAIL), r.email);
+    LeaveLogin(*modify);
+    Click(*modify, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{});
+    EXPECT_FALSE(modify->IsWindowVisible());
+    EXPECT_EQ(Ini(section.c_str(), "LoginName"), r.login);
+    EXPECT_EQ(std::string(ScramblePassword(CString(Ini(section.c_str(), "PWD").c_str())).c_str()), r.password);
+    EXPECT_EQ(Ini(section.c_str(), "Email"), r.email);
+  }
+}
+
 TEST_F(MailboxDialogs, AVirtualDomainUserNameGivesItsOwnServers) {
   GivenProvider(std::string(kProvider) + "VirtualAddr=1\r\n");
   auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);
@@ -446,6 +501,28 @@ TEST_F(MailboxPageTest, AnotherMailboxsUserMayChangeOnlyThatOne) {
     dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
   });
   Click(Page(), IDC_MAILBOX_PAGE_MODIFY);
+  EXPECT_TRUE(bShown);
+}
+
+// A name an earlier build stored longer than the name box takes now: the
+// page shows it as the one in use, and its user may change it.
+TEST_F(MailboxPageTest, ALongNameInUseIsShownAndItsUserMayChangeIt) {
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\xC3\xA9";
+  name += "Box";
+  GivenMailbox(name.c_str(), "long.1", "jm", "pw", "jm@x.example");
+  SetIni("ZO3Duvod", "Current User", name.c_str());
+  Open();
+  EXPECT_EQ(GetText(Page(), IDC_MAILBOX_PAGE_LIST), name);
+  bool bShown = false;
+  WhenDialogShows<CMailboxManagerDlg>([&](CMailboxManagerDlg& dlg) {
+    bShown = true;
+    EXPECT_EQ(GetText(dlg, IDC_MAILBOX_DISPLAY_NAME), name);
+    EXPECT_EQ(GetText(dlg, IDC_MAILBOX_LOGIN), "jm");
+    dlg.SendMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  Click(Page(), IDC_MAILBOX_PAGE_MODIFY);
+  EXPECT_EQ(TakeMessages(), Strings{});
   EXPECT_TRUE(bShown);
 }
 

@@ -96,6 +96,39 @@ TEST_F(OpenMailbox, TheRightPasswordOpensTheMailboxAndNothingElseDoes) {
   EXPECT_STREQ(g_SelectedPassword, "");
 }
 
+// A name and a password as long as the boxes took, or an earlier build
+// stored: the mailbox in use is chosen again after a restart and its right
+// password opens it.
+TEST_F(OpenMailbox, ALongNameOrPasswordStoredWholeOpensItsMailbox) {
+  auto times = [](const std::string& ch, size_t n) {
+    std::string s;
+    while (n-- > 0) s += ch;
+    return s;
+  };
+  const struct {
+    std::string name, password;
+  } rows[] = {
+      {times("\xC3\xA9", 40) + "Box", "pw"},          // 83 bytes, stored by an earlier build
+      {"Smile", times("\xF0\x9F\x98\x80", 32)},     // the 32 characters the password box takes
+      {times("\xE4\xB8\xAD", 50), times("\xE4\xB8\xAD", 32)},
+  };
+  int nRow = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name + " / " + r.password);
+    const std::string section = "long" + std::to_string(++nRow) + ".1";
+    GivenMailbox(r.name.c_str(), section.c_str(), "u", r.password.c_str());
+    SetIni("ZO3Duvod", "Current User", r.name.c_str());
+    COpenMailboxDlg& dlg = Open();
+    EXPECT_EQ(GetText(dlg, IDC_OPEN_MAILBOX_LIST), r.name);
+    Choose(r.name.c_str(), r.password.c_str());
+    EXPECT_EQ(TakeMessages(), Strings{});
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(Ini("ZO3Duvod", "Current User"), r.name);
+    EXPECT_EQ(std::string(g_MailboxSection.c_str()), section);
+    EXPECT_EQ(std::string(g_MailboxPassword.c_str()), r.password);
+  }
+}
+
 TEST_F(OpenMailbox, OneMailboxLetsTheUserStopTheQuestion) {
   GivenIni("");
   GivenMailbox("My Mailbox", "Mail", "owner", "secret");

@@ -1493,6 +1493,85 @@ TEST_F(AppTest, IrcConnectWhileTheAccountServiceAnswersWaitsForTheLogin) {
   Stop();
 }
 
+// IRC's Connect pressed while the account service still answers, then
+// Cancel while it waits for the login: the dialog closes with its session
+// window at once, as Cancel before any Connect does, and once the login is
+// over nothing connects and nothing is said.
+TEST_F(AppTest, IrcCancelWhileConnectWaitsForTheLoginClosesTheDialogAndConnectsNothing) {
+  ASSERT_TRUE(WriteLoopbackLogin(m_home));
+  testsupport::AccountServerConfig config;
+  config.homePage = "none";
+  // The login stops before the computer is named, until released.
+  config.holdAt = "HOST";
+  testsupport::AccountServer service(config);
+  ASSERT_TRUE(service.Listening());
+  service.Start();
+  testsupport::ScriptedServer irc;
+  irc.ExpectPrefix("NICK ");
+  irc.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+  ASSERT_TRUE(Start());
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  CStringArray blocks;
+  blocks.Add(CString(("127.0.0.1 " + std::to_string(irc.Port())).c_str()));
+  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                            g_ProfileFile);
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
+  CIRCDoc* pIrc = GetIrcSession();
+  ASSERT_NE(pIrc, nullptr);
+  ASSERT_NE(pIrc->GetServerFrame(), nullptr);
+  const HWND hSession = pIrc->GetServerFrame()->m_hWnd;
+  CIrcConnectDlg* pConnect = pIrc->GetServerFrame()->GetConnectDlg();
+  ASSERT_NE(pConnect, nullptr);
+  const HWND hDialog = pConnect->m_hWnd;
+  pConnect->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
+
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  LogIn(m_pApp->m_pLoginDlg);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    std::vector<std::string> commands = service.Commands();
+    return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
+           std::find(commands.begin(), commands.end(), "HOST") != commands.end();
+  }));
+  ASSERT_TRUE(Frame()->IsLoggingIn());
+  const size_t nBoxes = m_script->Shown().size();
+
+  // Once Connect waits (greyed): Cancel, then the login goes on.
+  static std::function<void()> s_step;
+  static UINT_PTR s_nTimer = 0;
+  bool bCancelled = false, bDialogStayed = true;
+  s_step = [&] {
+    if (bCancelled) return;
+    CWnd* pOk = pConnect->GetDlgItem(IDOK);
+    if (!pOk || pOk->IsWindowEnabled()) return;
+    bCancelled = true;
+    launchtest::Click(*pConnect, IDCANCEL);
+    bDialogStayed = ::IsWindow(hDialog) && ::IsWindowVisible(hDialog);
+    service.Release();
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_step && s_nTimer) s_step();
+  });
+  launchtest::Click(*pConnect, IDOK);
+  KillTimer(nullptr, s_nTimer);
+  s_nTimer = 0;
+  s_step = nullptr;
+  service.Release();
+  EXPECT_TRUE(bCancelled);
+  EXPECT_FALSE(bDialogStayed) << "the dialog stayed up after Cancel";
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame()->IsLoggingIn(); }));
+  Drain();
+  EXPECT_FALSE(::IsWindow(hDialog));
+  EXPECT_FALSE(::IsWindow(hSession));
+  EXPECT_EQ(GetIrcSession(), nullptr);
+  EXPECT_EQ(irc.Connections(), 0) << irc.Report();
+  EXPECT_EQ(m_script->Shown().size(), nBoxes) << m_script->LastText();
+  Stop();
+}
+
 // Addresses typed into a web window while its first one waits for the
 // login, under the login dialog: once the user has logged in (at once, or
 // at the dialog the address brings again after Offline), the last address

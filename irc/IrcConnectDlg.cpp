@@ -433,8 +433,10 @@ void CIrcConnectDlg::OnOK() {
     CLoginWait wait(*this);
     CWnd* pOk = GetDlgItem(IDOK);
     if (pOk) pOk->EnableWindow(FALSE);
+    m_bAwaitingLogin = TRUE;
     const BOOL bConnected = NetEnsureConnected();
     if (wait.WindowClosed()) return;
+    m_bAwaitingLogin = FALSE;
     if (pOk) pOk->EnableWindow(TRUE);
     pDialer = bConnected && GetSuiteApp() ? GetSuiteApp()->GetDialer() : nullptr;
   }
@@ -644,7 +646,10 @@ void CIrcConnectDlg::OnCancel() {
     return;
   }
   CWnd* pOk = GetDlgItem(IDOK);
-  if (pOk && pOk->IsWindowEnabled()) {
+  // Connect still waits for the login (greyed meanwhile): nothing has
+  // started yet, so the session ends as before any Connect, and the waiting
+  // Connect learns that the dialog has gone.
+  if (m_bAwaitingLogin || (pOk && pOk->IsWindowEnabled())) {
     // No attempt runs: the session ends.
     if (m_pServerFrame) {
       m_pServerFrame->ForgetConnectDlg();

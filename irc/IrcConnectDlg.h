@@ -122,6 +122,8 @@ class CIrcConnectDlg : public CDialog {
   BOOL m_bFirstActivation = FALSE;
   BOOL m_bOtherMode = FALSE;
   BOOL m_bDownloading = FALSE;
+  // Connect waits for the login.
+  BOOL m_bAwaitingLogin = FALSE;
   std::vector<CIrcNetwork> m_networks;
   int m_nOtherIndex = 0;
   CNameNumberList* m_pCurrentList = nullptr;

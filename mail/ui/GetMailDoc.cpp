@@ -339,6 +339,9 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
   }
   if (!pServer) return NewMailStart::NoMoreFolders;
   SetCurrentPopServer(pServer);
+  // Busy already while the login is awaited: no other job starts on the
+  // server folder meanwhile, to be ended by this one's start.
+  SetBusy(1);
   // The pane's window is the mail window's: this document closes with it.
   auto* pPaneWnd = dynamic_cast<CWnd*>(pPane);
   std::optional<CLoginWait> wait;
@@ -346,7 +349,6 @@ NewMailStart CGetMailDoc::StartNewMail(CMailFolderPane* pPane, BOOL bRestart) {
   const BOOL bConnected = NetEnsureConnected();
   if (wait && wait->WindowClosed()) return NewMailStart::Closed;
   if (!bConnected) return NewMailStart::NotConnected;
-  SetBusy(1);
   const CMailSettings& settings = GetMailSettings();
   if (settings.m_nUseProviderServer) {
     pServer->host = g_PopHost;

@@ -10,6 +10,7 @@
 #include "mail/store/DatabaseFileMapping.h"
 #include "mail/store/MailFolder.h"
 #include "mail/store/MailMsg.h"
+#include "mail/store/MailStrings.h"
 #include "mail/ui/AddrBookDlg.h"
 #include "mail/ui/FilterListDlg.h"
 #include "mail/ui/FindMailDlg.h"
@@ -534,6 +535,9 @@ void CGetMailMDIChildWnd::OnMove() {
 }
 
 void CGetMailMDIChildWnd::OnDeleteRemote() {
+  // A job that runs, or waits for the login, would lose its connection to
+  // this one's.
+  if (m_nBusy) return;
   CGetMailDoc* pDoc = GetMailDoc();
   CMailFolder* pFolder = SelectedFolder();
   if (!pDoc || !pFolder || pFolder->GetMessageCount() == 0 || !m_pHeaderView) return;
@@ -542,16 +546,28 @@ void CGetMailMDIChildWnd::OnDeleteRemote() {
   // The job's connect may wait for the login, and this window close
   // meanwhile.
   CLoginWait wait(*this);
-  if (GetMailSettings().m_nDeleteLocalToo) {
-    if (AfxMessageBox(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      if (wait.WindowClosed()) return;
-      m_nBusy = 1;
-      pDoc->DeleteFromServerAndFolders(ids, pFolder);
-    }
-  } else {
-    m_nBusy = 1;
-    pDoc->DeleteFromServer(ids, pFolder);
+  const BOOL bLocalToo = GetMailSettings().m_nDeleteLocalToo;
+  if (bLocalToo) {
+    if (AfxMessageBox(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (wait.WindowClosed()) return;
   }
+  m_nBusy = 1;
+  // Nothing changes in the folders before the delete can run on the
+  // server: the login is awaited first.
+  const CString folderName = pFolder->GetName();
+  const BOOL bConnected = NetEnsureConnected();
+  if (wait.WindowClosed()) return;
+  pDoc = GetMailDoc();
+  pFolder = pDoc ? pDoc->FindFolder(folderName) : nullptr;
+  if (!bConnected || !pFolder) {
+    m_nBusy = 0;
+    if (!bConnected) AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_POP);
+    return;
+  }
+  if (bLocalToo)
+    pDoc->DeleteFromServerAndFolders(ids, pFolder);
+  else
+    pDoc->DeleteFromServer(ids, pFolder);
   if (wait.WindowClosed()) return;
   FocusList();
 }
@@ -660,6 +676,8 @@ BOOL CGetMailMDIChildWnd::CanDeleteRemote() const {
   CMailListCtrl* pList = GetList();
   if (!IsMessageRowSelected() || !pFolder || pFolder->GetMessageCount() == 0) return FALSE;
   if (!GetSuiteApp() || !GetSuiteApp()->GetDialer()) return FALSE;
+  // Not while a job runs or waits for the login.
+  if (m_nBusy) return FALSE;
   CMailMsg* pMsg = pList->GetRowMessage(pList->GetSelectedIndex());
   return pMsg && pMsg->GetServerRef();
 }

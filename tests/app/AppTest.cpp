@@ -41,6 +41,7 @@
 #include "mail/ui/MailDropView.h"
 #include "mail/ui/MailHeaderView.h"
 #include "mail/ui/MailListCtrl.h"
+#include "mail/ui/MailSettings.h"
 #include "mail/ui/MailUiStrings.h"
 #include "mail/ui/NotifyWnd.h"
 #include "mail/ui/SendMailFrm.h"
@@ -84,6 +85,7 @@
 #include "tests/support/AccountServer.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/Pop3Maildrop.h"
 #include "tests/support/Pump.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/SendCommand.h"
@@ -1493,6 +1495,218 @@ TEST_F(AppTest, IrcConnectWhileTheAccountServiceAnswersWaitsForTheLogin) {
   EXPECT_EQ(m_script->Shown().size(), nBoxes) << m_script->LastText();
   gate->Open();
   Stop();
+}
+
+// IRC's Connect pressed while the account service still answers, then
+// Cancel while it waits for the login: the dialog closes with its session
+// window at once, as Cancel before any Connect does, and once the login is
+// over nothing connects and nothing is said.
+TEST_F(AppTest, IrcCancelWhileConnectWaitsForTheLoginClosesTheDialogAndConnectsNothing) {
+  ASSERT_TRUE(WriteLoopbackLogin(m_home));
+  testsupport::AccountServerConfig config;
+  config.homePage = "none";
+  // The login stops before the computer is named, until released.
+  config.holdAt = "HOST";
+  testsupport::AccountServer service(config);
+  ASSERT_TRUE(service.Listening());
+  service.Start();
+  testsupport::ScriptedServer irc;
+  irc.ExpectPrefix("NICK ");
+  irc.Start();
+  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
+  ASSERT_TRUE(Start());
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  CStringArray blocks;
+  blocks.Add(CString(("127.0.0.1 " + std::to_string(irc.Port())).c_str()));
+  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                            g_ProfileFile);
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
+  CIRCDoc* pIrc = GetIrcSession();
+  ASSERT_NE(pIrc, nullptr);
+  ASSERT_NE(pIrc->GetServerFrame(), nullptr);
+  const HWND hSession = pIrc->GetServerFrame()->m_hWnd;
+  CIrcConnectDlg* pConnect = pIrc->GetServerFrame()->GetConnectDlg();
+  ASSERT_NE(pConnect, nullptr);
+  const HWND hDialog = pConnect->m_hWnd;
+  pConnect->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
+
+  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
+  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+  LogIn(m_pApp->m_pLoginDlg);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    std::vector<std::string> commands = service.Commands();
+    return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
+           std::find(commands.begin(), commands.end(), "HOST") != commands.end();
+  }));
+  ASSERT_TRUE(Frame()->IsLoggingIn());
+  const size_t nBoxes = m_script->Shown().size();
+
+  // Once Connect waits (greyed): Cancel, then the login goes on.
+  static std::function<void()> s_step;
+  static UINT_PTR s_nTimer = 0;
+  bool bCancelled = false, bDialogStayed = true;
+  s_step = [&] {
+    if (bCancelled) return;
+    CWnd* pOk = pConnect->GetDlgItem(IDOK);
+    if (!pOk || pOk->IsWindowEnabled()) return;
+    bCancelled = true;
+    launchtest::Click(*pConnect, IDCANCEL);
+    bDialogStayed = ::IsWindow(hDialog) && ::IsWindowVisible(hDialog);
+    service.Release();
+  };
+  s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (s_step && s_nTimer) s_step();
+  });
+  launchtest::Click(*pConnect, IDOK);
+  KillTimer(nullptr, s_nTimer);
+  s_nTimer = 0;
+  s_step = nullptr;
+  service.Release();
+  EXPECT_TRUE(bCancelled);
+  EXPECT_FALSE(bDialogStayed) << "the dialog stayed up after Cancel";
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame()->IsLoggingIn(); }));
+  Drain();
+  EXPECT_FALSE(::IsWindow(hDialog));
+  EXPECT_FALSE(::IsWindow(hSession));
+  EXPECT_EQ(GetIrcSession(), nullptr);
+  EXPECT_EQ(irc.Connections(), 0) << irc.Report();
+  EXPECT_EQ(m_script->Shown().size(), nBoxes) << m_script->LastText();
+  Stop();
+}
+
+// Delete from Server chosen while the account service still answers waits
+// for the login before it changes anything: a Mail window closed meanwhile
+// leaves the message in its folder with its server mark (it is still on the
+// server, within reach); and while Get New Messages waits for the login,
+// Delete from Server is not offered, so that none of it is done.
+TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
+  struct Route {
+    const char* name;
+    BOOL bLocalToo;  // "Delete local copies too"
+    bool bGetFirst;  // Get New Messages waits; else Delete waits and the window closes
+  };
+  const Route routes[] = {
+      {"Delete from server and local folders, the Mail window closed during the wait", TRUE, false},
+      {"Delete from server (local copies kept), the Mail window closed during the wait", FALSE, false},
+      {"Get New Messages, then Delete from Server during its wait", TRUE, true},
+  };
+  constexpr char kId[] = "kept@example.org";
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    testsupport::TempDir home;
+    UseHome(home);
+    ASSERT_TRUE(WriteLoopbackLogin(home));
+    testsupport::AccountServerConfig config;
+    config.popServer = "127.0.0.1";
+    config.homePage = "none";
+    // The login stops before the computer is named, until released.
+    config.holdAt = "HOST";
+    testsupport::AccountServer service(config);
+    ASSERT_TRUE(service.Listening());
+    service.Start();
+    testsupport::ScriptedServer pop;
+    testsupport::Pop3Maildrop drop({});
+    drop.Serve(pop, 1);
+    pop.Start();
+    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, pop.Port()}});
+    ASSERT_TRUE(Start());
+    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+    m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);
+
+    // The Inbox holds a message kept on the server.
+    auto openMail = [&]() -> CGetMailMDIChildWnd* {
+      CDocument* pDoc = OpenWindow(m_pApp->m_pGetMailTemplate);
+      POSITION pos = pDoc ? pDoc->GetFirstViewPosition() : nullptr;
+      CView* pView = pos ? pDoc->GetNextView(pos) : nullptr;
+      return pView ? dynamic_cast<CGetMailMDIChildWnd*>(pView->GetParentFrame()) : nullptr;
+    };
+    auto keptCopy = [&](CGetMailMDIChildWnd* pMail) -> CMailMsg* {
+      CFolder* pInbox = pMail && pMail->GetMailDoc() ? pMail->GetMailDoc()->GetInbox() : nullptr;
+      if (!pInbox) return nullptr;
+      pInbox->LoadIfNeeded();
+      return pInbox->FindMessage(kId);
+    };
+    CGetMailMDIChildWnd* pMail = openMail();
+    ASSERT_NE(pMail, nullptr);
+    GetMailSettings().m_nDeleteLocalToo = route.bLocalToo;
+    CFolder* pInbox = pMail->GetMailDoc()->GetInbox();
+    ASSERT_NE(pInbox, nullptr);
+    pInbox->LoadIfNeeded();
+    auto* pMsg = new CMailMsg;
+    pMsg->id = kId;
+    pMsg->subject = "Kept";
+    pMsg->SetServerRef(1);
+    ASSERT_TRUE(pInbox->AddMessage(pMsg));
+    ASSERT_TRUE(pInbox->Save());
+    CMailDropTree& tree = pMail->GetDropView()->GetTree();
+    for (int i = 0; i < tree.GetNodeCount(); ++i)
+      if (CString(tree.GetTextAtIndex(i)) == "Inbox") tree.SelectIndex(i);
+    pMail->GetDropView()->RefreshMessageList(FALSE);
+    CMailListCtrl& list = pMail->GetHeaderView()->GetListCtrl();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    list.SelectRow(0, TRUE);
+
+    // File > Connect, the password; the service holds before HOST.
+    ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
+    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+    LogIn(m_pApp->m_pLoginDlg);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+      std::vector<std::string> commands = service.Commands();
+      return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
+             std::find(commands.begin(), commands.end(), "HOST") != commands.end();
+    }));
+    ASSERT_TRUE(Frame()->IsLoggingIn());
+
+    // Within the command's wait: Delete from Server (answered Yes), or the
+    // window closes; then the login goes on.
+    static std::function<void()> s_step;
+    static UINT_PTR s_nTimer = 0;
+    bool bStepped = false, bDeleteTaken = false;
+    HWND hClosed = nullptr;
+    m_script->AnswerId(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, IDYES);
+    s_step = [&] {
+      if (bStepped) return;
+      bStepped = true;
+      if (route.bGetFirst) {
+        service.Release();
+        bDeleteTaken = static_cast<bool>(testsupport::SendCommand(*pMail, ID_MAIL_DELETE_REMOTE));
+      } else {
+        hClosed = pMail->m_hWnd;
+        pMail->SendMessage(WM_CLOSE);
+        service.Release();
+      }
+    };
+    s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (s_step && s_nTimer) s_step();
+    });
+    EXPECT_TRUE(testsupport::SendCommand(*pMail, route.bGetFirst ? ID_MAIL_GET_NEW : ID_MAIL_DELETE_REMOTE));
+    KillTimer(nullptr, s_nTimer);
+    s_nTimer = 0;
+    s_step = nullptr;
+    service.Release();
+    EXPECT_TRUE(bStepped);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame()->IsLoggingIn(); }));
+    if (route.bGetFirst) {
+      EXPECT_FALSE(bDeleteTaken) << "Delete from Server was taken while Get New Messages waited";
+      // The Get runs, finds nothing, and the window is free again.
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return pop.Connections() == 1 && !pMail->IsBusy(); }))
+          << pop.Report();
+    } else {
+      Drain();
+      EXPECT_FALSE(::IsWindow(hClosed));
+      EXPECT_EQ(pop.Connections(), 0) << pop.Report();
+      pMail = openMail();
+      ASSERT_NE(pMail, nullptr);
+    }
+    CMailMsg* pKept = keptCopy(pMail);
+    EXPECT_NE(pKept, nullptr) << "the local copy is gone";
+    if (pKept) EXPECT_TRUE(pKept->GetServerRef()) << "the local copy lost its server mark";
+    GetMailSettings().m_nDeleteLocalToo = TRUE;
+    Stop();
+  }
 }
 
 // Addresses typed into a web window while its first one waits for the

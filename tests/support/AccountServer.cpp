@@ -17,6 +17,8 @@ namespace {
 constexpr int kPollMs = 50;
 // A client that says nothing for this long is dropped.
 constexpr int kIdleLimitMs = 30000;
+// A held reply goes out at the latest after this long.
+constexpr int kHoldLimitMs = 30000;
 constexpr size_t kMaxCommand = 4096;
 
 bool Readable(int fd, int nTimeoutMs) {
@@ -82,8 +84,18 @@ void AccountServer::Start() {
   m_thread = std::thread([this] { Run(); });
 }
 
+void AccountServer::Release() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_bReleased = true;
+  m_released.notify_all();
+}
+
 void AccountServer::Stop() {
-  m_bStop = true;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bStop = true;
+    m_released.notify_all();
+  }
   if (m_thread.joinable()) m_thread.join();
 }
 
@@ -121,6 +133,11 @@ void AccountServer::Serve(int fd) {
       std::string word = Word(command);
       if (!m_config.silentAt.empty() && word == m_config.silentAt) bSilent = true;
       if (bSilent) continue;
+      if (!m_config.holdAt.empty() && word == m_config.holdAt) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released.wait_for(lock, std::chrono::milliseconds(kHoldLimitMs),
+                            [this] { return m_bReleased || m_bStop; });
+      }
       std::string reply = Answer(command, bClose, bDrop);
       if (!bDrop && word == m_config.cutShortAt) {
         SendReply(fd, reply.substr(0, std::min(m_config.cutShortBytes, reply.size())));

@@ -30,6 +30,7 @@
 // everything is recorded.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -88,6 +89,9 @@ struct AccountServerConfig {
   // Replies go out in pieces of this many bytes with a short pause between
   // them; 0 sends each reply at once.
   size_t pieceSize = 0;
+  // The command word whose reply waits until Release() (the login is held
+  // halfway for as long as a test needs); "" never.
+  std::string holdAt;
 };
 
 class AccountServer {
@@ -103,6 +107,8 @@ class AccountServer {
   int Port() const { return m_nPort; }
   void Start();
   void Stop();
+  // The reply held at holdAt goes out, and later ones are not held.
+  void Release();
 
   // The conversation, one line per command and reply line: "C: VERS 4.0 1",
   // "S: +OK". The password is shown as "PASS ****" when bHidePassword.
@@ -140,6 +146,8 @@ class AccountServer {
   std::string m_received;
   int m_nConnections = 0;
   int m_nDone = 0;
+  std::condition_variable m_released;
+  bool m_bReleased = false;
 };
 
 }  // namespace testsupport

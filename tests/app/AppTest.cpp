@@ -1703,7 +1703,9 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     }
     CMailMsg* pKept = keptCopy(pMail);
     EXPECT_NE(pKept, nullptr) << "the local copy is gone";
-    if (pKept) EXPECT_TRUE(pKept->GetServerRef()) << "the local copy lost its server mark";
+    if (pKept) {
+      EXPECT_TRUE(pKept->GetServerRef()) << "the local copy lost its server mark";
+    }
     GetMailSettings().m_nDeleteLocalToo = TRUE;
     Stop();
   }

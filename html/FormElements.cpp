@@ -893,26 +893,36 @@ bool LineUp(const CString& before, bool bBeforeUtf8, const CString& now, bool bN
   const int nBefore = before.GetLength(), nNow = now.GetLength();
   out.runOf.assign(static_cast<size_t>(nBefore), 0);
   int i = 0, j = 0;
+  // The shortest run from (i, j) whose bytes the two readings share.
+  auto byBytes = [&](int& i, int& j) {
+    std::string bytesBefore, bytesNow;
+    do {
+      if (bytesBefore.size() <= bytesNow.size()) {
+        if (i >= nBefore || !AppendBytesOf(before, i, bBeforeUtf8, bytesBefore)) return false;
+        i += CharLength(before, i);
+      } else {
+        if (j >= nNow || !AppendBytesOf(now, j, bNowUtf8, bytesNow)) return false;
+        j += CharLength(now, j);
+      }
+      const size_t nShared = std::min(bytesBefore.size(), bytesNow.size());
+      if (bytesBefore.compare(0, nShared, bytesNow, 0, nShared) != 0) return false;
+    } while (bytesBefore.size() != bytesNow.size());
+    return true;
+  };
   while (i < nBefore || j < nNow) {
     const int i0 = i, j0 = j;
-    const int nLength = i < nBefore ? CharLength(before, i) : 0;
-    if (nLength && j < nNow && CharLength(now, j) == nLength &&
-        std::memcmp(before.c_str() + i, now.c_str() + j, static_cast<size_t>(nLength)) == 0) {
+    // Bytes first: a character both readings make of different bytes (an
+    // "Ã" of C3 83, read as "Ãƒ" the other way) is no reference. One read
+    // alike that the bytes do not line up is one.
+    if (!byBytes(i, j)) {
+      i = i0;
+      j = j0;
+      const int nLength = i < nBefore ? CharLength(before, i) : 0;
+      if (!nLength || j >= nNow || CharLength(now, j) != nLength ||
+          std::memcmp(before.c_str() + i, now.c_str() + j, static_cast<size_t>(nLength)) != 0)
+        return false;
       i += nLength;
       j += nLength;
-    } else {
-      std::string bytesBefore, bytesNow;
-      do {
-        if (bytesBefore.size() <= bytesNow.size()) {
-          if (i >= nBefore || !AppendBytesOf(before, i, bBeforeUtf8, bytesBefore)) return false;
-          i += CharLength(before, i);
-        } else {
-          if (j >= nNow || !AppendBytesOf(now, j, bNowUtf8, bytesNow)) return false;
-          j += CharLength(now, j);
-        }
-        const size_t nShared = std::min(bytesBefore.size(), bytesNow.size());
-        if (bytesBefore.compare(0, nShared, bytesNow, 0, nShared) != 0) return false;
-      } while (bytesBefore.size() != bytesNow.size());
     }
     std::fill(out.runOf.begin() + i0, out.runOf.begin() + i, static_cast<int>(out.beforeAt.size()));
     out.beforeAt.push_back(i0);

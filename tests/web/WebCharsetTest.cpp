@@ -776,6 +776,13 @@ TEST_F(WebCharsetTest, WhatTheUserEditedBeforeALateMetaStaysAndThePagesOwnTextRe
        "\xc3\x98" + word,
        "\xd8" + word,
        ""},
+      // An "\xc3\x83" read as "\xc3\x83\xc6\x92" first: bytes, not a character read alike.
+      {"u",
+       "<input name=u size=30 value=\"JO\xc3\x83O caf\xc3\xa9\">",
+       {"End", "= ok"},
+       "JO\xc3\x83O caf\xc3\xa9 ok",
+       "JO\xc3\x83O caf\xc3\xa9 ok",
+       ""},
       // A text area's caret, after an edit and without one.
       {"q",
        "<textarea name=q rows=3 cols=30>%s\nline two\nthree</textarea>",

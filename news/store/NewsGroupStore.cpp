@@ -687,6 +687,11 @@ BOOL CNewsGroupStore::MergeFirstHeaders(CNewsGroupItem* pItem, const char* pszSp
     for (const auto& [number, key] : fetched) fetchedNumbers.emplace(key, number);
     for (size_t i = 0; i < held.size(); ++i) {
       const CNewsGroupItem& record = *held[i].second;
+      // A check that is its own stored name's shows that name intact: the
+      // record is that group's (one that left the list) and no other's.
+      if (record.m_nNameCheck != 0 && held[i].first.str() != EntryName(pItem) &&
+          record.m_nNameCheck == CNewsGroupItem::NameCheck(held[i].first.str()))
+        continue;
       const bool bOtherCheck = record.m_nNameCheck != 0 && record.m_nNameCheck != nCheck;
       if (bOtherCheck && listedWith(record.m_nNameCheck) > 0) continue;
       bool bNamed = record.m_nNameCheck != 0 && !bOtherCheck;

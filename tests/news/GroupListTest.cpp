@@ -1218,6 +1218,48 @@ TEST_F(GroupListTest, AListThatDropsAGroupReadsAsNoDamageAfterAKill) {
   EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// The server's list drops g.one, whose record holds read marks, and g.two
+// carries the same articles. The list's refresh holds g.one's record; g.two's
+// first fetch gives g.two a new record and leaves g.one's held: its name and
+// check are intact, so it is g.one's and no other group's.
+TEST_F(GroupListTest, AGroupThatLeftTheListKeepsItsHeldRecordFromAnotherGroup) {
+  ASSERT_TRUE(doc->WriteGroupList(List({"g.one", "g.two"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  CNewsGroupItem* item = Record("g.one", 1);
+  item->m_bSubscribed = 1;
+  ASSERT_TRUE(item->WriteHeaderFile(
+      Headers({{1, "one", "", "<1@x>", "", HDR_READ}, {2, "two", "", "<2@x>"}}), 1));
+  doc->SetLastGroupId(1);
+  doc->SetGroupsModified();
+  doc->SaveGroups();
+  const std::string held = Read("a1");
+
+  ASSERT_TRUE(doc->WriteGroupList(List({"g.two"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  ASSERT_TRUE(doc->GetGroupMap().HasDamagedNames()) << "g.one's record held";
+  CGroupEntry* two = doc->FindGroup("g.two", nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(doc->ToggleSubscription(two), 1);
+  const std::string spool =
+      "XOVER\r\n1\tone\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<1@x>\t\t1234\t17\r\n"
+      "2\ttwo\tJoe <joe@example.org>\tTue, 03 Feb 1998 12:00:00 GMT\t<2@x>\t\t1234\t17\r\n.\r\n";
+  ASSERT_TRUE(doc->MergeHeaderFile(two, Spool(spool).c_str()));
+  CNewsGroupItem* got = doc->GetGroupItem(two);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->m_nGroupId, 2u) << "a new record, not g.one's";
+  CArticleHeaderList headers;
+  ASSERT_TRUE(got->LoadHeaders(&headers));
+  EXPECT_EQ(Numbers(headers), "1 2") << "no read mark of g.one's";
+  EXPECT_TRUE(doc->GetGroupMap().HasDamagedNames()) << "g.one's record still held";
+  EXPECT_TRUE(Read("a1") == held) << "g.one's headers stay";
+
+  ASSERT_TRUE(doc->WriteGroupList(List({"g.one", "g.two"})));
+  ASSERT_EQ(doc->LoadGroups(), 0);
+  CNewsGroupItem* back = doc->GetGroupMap().FindItem("g.one");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_nGroupId, 1u) << "g.one takes its record back";
+}
+
 TEST_F(GroupListTest, CheckHeaderFile) {
   CNewsGroupItem* item = Record("a", 3);
   item->m_nHeaderCount = 5;

@@ -15,7 +15,6 @@
 #include "irc/IrcMDIChildWnd.h"
 #include "irc/IrcStrings.h"
 #include "irc/IrcText.h"
-#include "irc/IrcViews.h"
 #include "net/IrcClient.h"
 #include "net/NetApi.h"
 #include "platform/core/Archive.h"
@@ -190,7 +189,6 @@ void CIRCDoc::CreateClient() {
   // the connection dialog tells the user when none can be.
   m_pClient->m_bReportErrors = FALSE;
   m_pClient->SetReceiveHandler([this](const char* pszBlock) { OnReceiveData(pszBlock); });
-  m_pClient->SetSentHandler([this] { OnLineSent(); });
 }
 
 // Receiving ------------------------------------------------------------------
@@ -728,7 +726,7 @@ void CIRCDoc::SendCommand(const char* pszText) {
   const CString text = pszText ? pszText : "";
   m_szCommand[0] = '\0';
   if (text.IsEmpty()) return;
-  if (m_pClient && m_pClient->SendLine(text)) m_bWriting = TRUE;
+  if (m_pClient) m_pClient->SendLine(text);
   if (m_nStatus == IRCS_USER_QUIT && m_pServerFrame)
     m_pServerFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -773,12 +771,6 @@ BOOL CIRCDoc::IsConnected() const { return m_pClient && m_pClient->IsConnected()
 
 void CIRCDoc::OnConnectionLost() {
   m_bRegistered = FALSE;
-  // What was typed and not given to the connection yet goes back to the
-  // input line it came from, to be sent again.
-  for (int t = 0; t < kSlots; ++t)
-    if (CIRCCmdView* pInput = InputOf(t)) pInput->PutBack(UnsentLines(t));
-  m_batches.clear();
-  m_bWriting = FALSE;
   // Every window of the session says so; their members are gone with the
   // engine's picture of the session, and typed lines are refused from now.
   const CString lost = AfxLoadString(IDS_IRC_CONNECTION_LOST);

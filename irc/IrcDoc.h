@@ -202,9 +202,6 @@ class CIRCDoc : public CDocument {
   // of the session says so, the channels' members go, typed lines are
   // refused and the Chat commands grey.
   void OnConnectionLost();
-  // The connection has taken what was last given to it: the next of the
-  // messages that wait goes.
-  void OnLineSent();
 
   // The IRC List dialog of the current list session, the list-results
   // window, the Incoming Message(s) window; null when none.
@@ -301,9 +298,9 @@ class CIRCDoc : public CDocument {
   // Typed input (IrcDocInput.cpp).
   // A typed line is not sent: window t says why.
   void RefuseLine(int t, const CString& why);
-  // The input line of the window a line is being typed in, while it is
-  // handled; null otherwise.
-  CIRCCmdView* TypedInput() const;
+  // The input line of window t while a line typed there is handled; null
+  // otherwise.
+  CIRCCmdView* TypedInput(int t) const;
   BOOL IsSessionVerb(const CString& verb) const;
   int ParseJoinArguments(const char* pszLine, CString& channel, CString& key);
   // Runs the lines as input of window t; window nShow shows the engine's
@@ -320,30 +317,6 @@ class CIRCDoc : public CDocument {
   BOOL m_bRegistered = FALSE;
   CString m_strSerialPath;
   std::deque<CString> m_pendingBoxes;
-  // A typed line's messages beyond the first batch go one batch at a time,
-  // each when the connection has taken the one before (a long paste is not
-  // written all at once, to be lost whole with the connection): each
-  // batch's commands, and what shows it where.
-  struct Batch {
-    CString strCommand;
-    CString strDisplay;
-    BOOL bRoute = FALSE;
-    int nShow = 0;
-    int nTyped = -1;  // the window it was typed in; -1: not typed
-  };
-  std::deque<Batch> m_batches;
-  // Whether the connection has been given something it has not taken yet.
-  BOOL m_bWriting = FALSE;
-  // The window a line was typed in, while it is handled.
-  int m_nTypedSlot = 0;
-  // Puts the next batch out; when none waits, the input lines that held
-  // the rest of what was typed go on.
-  void SendNextBatch();
-  // What the batches typed in window t that wait would have sent, as lines
-  // to type again there.
-  CString UnsentLines(int t) const;
-  // The input line of window t (0 the server window); null when none.
-  CIRCCmdView* InputOf(int t) const;
 
   char m_szDisplay[kDisplaySize] = {};
   char m_szCommand[kCommandSize] = {};

@@ -70,10 +70,9 @@ void CIRCDoc::RefuseLine(int t, const CString& why) {
   if (CIRCCmdView* pInput = pWnd->GetInputView()) pInput->KeepLine();
 }
 
-CIRCCmdView* CIRCDoc::TypedInput() const { return m_bInputInProgress ? InputOf(m_nTypedSlot) : nullptr; }
-
-CIRCCmdView* CIRCDoc::InputOf(int t) const {
-  CIRCMDIChildWnd* pWnd = t == 0 ? m_pServerFrame : t > 0 && t < kSlots ? GetSlotWindow(t) : nullptr;
+CIRCCmdView* CIRCDoc::TypedInput(int t) const {
+  if (!m_bInputInProgress) return nullptr;
+  CIRCMDIChildWnd* pWnd = GetSlotWindow(t) ? GetSlotWindow(t) : m_pServerFrame;
   return pWnd ? pWnd->GetInputView() : nullptr;
 }
 
@@ -86,7 +85,6 @@ BOOL CIRCDoc::IsSessionVerb(const CString& verb) const {
 void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, int t) {
   const CString line = pszLine ? pszLine : "";
   m_nCurrentWindow = t;
-  m_nTypedSlot = t;
   // Nothing typed may look sent when it cannot be.
   if (!IsConnected()) {
     RefuseLine(t, AfxLoadString(IDS_IRC_NOT_CONNECTED));
@@ -141,7 +139,7 @@ void CIRCDoc::RouteInputLine(const char* pszLine, char** ppWords, int nWords, in
       CloseWindowSlot(s);
       // What was pasted after the line was meant for the channel left.
       if (s == t)
-        if (CIRCCmdView* pInput = TypedInput()) pInput->EndLines();
+        if (CIRCCmdView* pInput = TypedInput(t)) pInput->EndLines();
     }
     return;
   }
@@ -223,24 +221,8 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
   if (!m_pEngine) return;
   const CString text = pszText ? pszText : "";
   CString collected;
-  // The commands and the text of one result of the engine; a result after
-  // the first of a line, or any while batches wait, waits its turn.
-  const BOOL bBatchesBefore = !m_batches.empty();
-  BOOL bBatch = bBatchesBefore;
+  // The commands and the text of one result of the engine.
   const auto take = [&] {
-    if (bBatch) {
-      Batch batch;
-      batch.strCommand = m_szCommand;
-      batch.bRoute = bRouteLikeServer;
-      batch.nShow = nShow;
-      batch.nTyped = m_bInputInProgress ? m_nTypedSlot : -1;
-      if (bRouteLikeServer || bShowFeedback || m_bInputIsCommand || m_bInputInProgress)
-        batch.strDisplay = m_szDisplay;
-      m_szCommand[0] = '\0';
-      m_szDisplay[0] = '\0';
-      if (!batch.strCommand.IsEmpty() || !batch.strDisplay.IsEmpty()) m_batches.push_back(batch);
-      return;
-    }
     if (m_szCommand[0]) {
       if (!collected.IsEmpty()) collected += "\r\n";
       collected += m_szCommand;
@@ -275,11 +257,6 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
         nAnswer = ShowMessageId(nullptr, IDS_IRC_REALLY_QUIT, MB_YESNO | MB_ICONQUESTION);
       if (nAnswer == IDYES) {
         // What the lines before asked for goes out before the QUIT.
-        while (!m_batches.empty()) {
-          if (!collected.IsEmpty()) collected += "\r\n";
-          collected += m_batches.front().strCommand;
-          m_batches.pop_front();
-        }
         if (!collected.IsEmpty()) SendCommand(collected);
         collected.Empty();
         if (m_pServerFrame) m_pServerFrame->PostMessage(WM_CLOSE);
@@ -287,18 +264,17 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
         SendCommand(m_szCommand);
         m_szDisplay[0] = '\0';
         // Nothing goes after the QUIT.
-        if (CIRCCmdView* pInput = TypedInput()) pInput->EndLines();
+        if (CIRCCmdView* pInput = TypedInput(t)) pInput->EndLines();
         break;
       }
       m_szCommand[0] = '\0';
       m_szDisplay[0] = '\0';
       // The session goes on: the line stays, as a refused one does.
-      if (CIRCCmdView* pInput = TypedInput()) pInput->KeepLine();
+      if (CIRCCmdView* pInput = TypedInput(t)) pInput->KeepLine();
     } else {
       take();
       while (m_pEngine && m_pEngine->ContinueUserLine()) {
         FetchResults();
-        bBatch = TRUE;
         take();
       }
     }
@@ -306,73 +282,6 @@ void CIRCDoc::RunLines(const char* pszText, int t, BOOL bRouteLikeServer, int nS
     start = crlf + 2;
   }
   if (!collected.IsEmpty()) SendCommand(collected);
-  // What was typed after this line waits until the connection has taken
-  // what the line gave it: a long paste goes as the connection takes it.
-  if (!m_bWriting) SendNextBatch();
-  if (!m_bWriting || !IsConnected()) return;
-  if (CIRCCmdView* pInput = TypedInput()) pInput->HoldLines();
-}
-
-void CIRCDoc::SendNextBatch() {
-  m_bWriting = FALSE;
-  while (!m_batches.empty() && !m_bWriting) {
-    const Batch batch = m_batches.front();
-    m_batches.pop_front();
-    if (!batch.strDisplay.IsEmpty()) {
-      if (batch.bRoute) {
-        IrcBoundedCopy(m_szDisplay, batch.strDisplay, kDisplaySize);
-        RouteDisplayText();
-      } else {
-        AppendToWindow(batch.nShow, batch.strDisplay);
-      }
-      m_szDisplay[0] = '\0';
-    }
-    if (!batch.strCommand.IsEmpty()) SendCommand(batch.strCommand);
-  }
-  if (m_bWriting) return;
-  // All is out: what each input line held goes on.
-  for (int t = 0; t < kSlots; ++t)
-    if (CIRCCmdView* pInput = InputOf(t)) pInput->GoOn();
-}
-
-void CIRCDoc::OnLineSent() { SendNextBatch(); }
-
-CString CIRCDoc::UnsentLines(int t) const {
-  const CString own = GetSlotName(t);
-  CString lines;
-  for (const Batch& batch : m_batches) {
-    if (batch.nTyped != t) continue;
-    const CString& commands = batch.strCommand;
-    for (int start = 0; start < commands.GetLength();) {
-      int crlf = commands.Find("\r\n", start);
-      if (crlf < 0) crlf = commands.GetLength();
-      const CString command = commands.Mid(start, crlf - start);
-      start = crlf + 2;
-      CString line;
-      const int space = command.Find(' ');
-      const int colon = command.Find(" :");
-      const CString verb = space < 0 ? CString() : command.Left(space);
-      if ((verb == "PRIVMSG" || verb == "NOTICE") && colon > space) {
-        const CString target = command.Mid(space + 1, colon - space - 1);
-        CString text = command.Mid(colon + 2);
-        const CString action = "\001ACTION ";
-        if (verb == "PRIVMSG" && text.Left(action.GetLength()) == action && text.Right(1) == "\001") {
-          text = text.Mid(action.GetLength(), text.GetLength() - action.GetLength() - 1);
-          line = target.CompareNoCase(own) == 0 ? "/me " + text : "/describe " + target + " " + text;
-        } else if (verb == "PRIVMSG" && target.CompareNoCase(own) == 0 && !text.IsEmpty() && text[0] != '/') {
-          line = text;
-        } else {
-          line = (verb == "NOTICE" ? "/notice " : "/msg ") + target + " " + text;
-        }
-      } else {
-        // Any other command goes as it was given.
-        line = "/msg \" " + command;
-      }
-      if (!lines.IsEmpty()) lines += "\r\n";
-      lines += line;
-    }
-  }
-  return lines;
 }
 
 int CIRCDoc::JoinChannel(const char* pszChannel, const char* pszKey, int bAsk) {

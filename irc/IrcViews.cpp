@@ -163,19 +163,9 @@ void CIRCCmdView::OnChar(UINT nChar, UINT, UINT) {
     Default();
     return;
   }
-  // While the connection takes what went before, what is in the line waits
-  // its turn.
-  if (m_bHeld) {
-    m_bHeldMore = TRUE;
-    return;
-  }
-  SendLines();
-}
-
-// Everything in the line goes, however long (a paste can hold more than may
-// be typed): each of its lines in order, as if typed one by one. A line that
-// was refused stays, with the lines after it.
-void CIRCCmdView::SendLines() {
+  // Everything in the line goes, however long (a paste can hold more than
+  // may be typed): each of its lines in order, as if typed one by one. A
+  // line that was refused stays, with the lines after it.
   CString text;
   GetWindowText(text);
   const std::string all = text.str();
@@ -184,7 +174,6 @@ void CIRCCmdView::SendLines() {
     const std::string line = all.substr(start, crlf == std::string::npos ? std::string::npos : crlf - start);
     m_bKeepLine = FALSE;
     m_bEndLines = FALSE;
-    m_bHoldLines = FALSE;
     if (CWnd* pFrame = GetParentFrame())
       pFrame->SendMessage(WM_IRC_EVENT, IRC_EVENT_INPUT, reinterpret_cast<LPARAM>(line.c_str()));
     // The frame may have closed the window meanwhile.
@@ -193,35 +182,14 @@ void CIRCCmdView::SendLines() {
       SetWindowText(all.substr(start).c_str());
       return;
     }
-    const std::string rest = crlf == std::string::npos ? std::string() : all.substr(crlf + 2);
-    if (m_bEndLines) {
-      SetWindowText(rest.c_str());
-      return;
-    }
-    if (m_bHoldLines && !rest.empty()) {
-      m_bHeld = TRUE;
-      m_bHeldMore = TRUE;
-      SetWindowText(rest.c_str());
-      return;
-    }
     if (crlf == std::string::npos) break;
+    if (m_bEndLines) {
+      SetWindowText(all.substr(crlf + 2).c_str());
+      return;
+    }
     start = crlf + 2;
   }
   SetWindowText("");
-}
-
-void CIRCCmdView::GoOn() {
-  if (!m_bHeld) return;
-  m_bHeld = FALSE;
-  if (m_bHeldMore && GetWindowTextLength() > 0) SendLines();
-}
-
-void CIRCCmdView::PutBack(const CString& lines) {
-  m_bHeld = FALSE;
-  if (lines.IsEmpty()) return;
-  CString rest;
-  GetWindowText(rest);
-  SetWindowText(rest.IsEmpty() ? lines.c_str() : (lines + "\r\n" + rest).c_str());
 }
 
 // CIRCDisplayView -----------------------------------------------------------------

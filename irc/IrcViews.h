@@ -97,15 +97,6 @@ class CIRCCmdView : public CIRCEditView {
   // The line being handed over went, but what follows it may not go after
   // it (the window leaves its channel, the session ends): that stays.
   void EndLines() { m_bEndLines = TRUE; }
-  // What the line being handed over gave the connection is not taken yet:
-  // the lines after it (of a paste) stay until GoOn, and Enter waits
-  // meanwhile.
-  void HoldLines() { m_bHoldLines = TRUE; }
-  // The held line is out: the lines after it go.
-  void GoOn();
-  // The connection was lost while a line was held: lines, what had not gone
-  // yet, come back before the lines still held.
-  void PutBack(const CString& lines);
 
  protected:
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -114,12 +105,6 @@ class CIRCCmdView : public CIRCEditView {
  private:
   BOOL m_bKeepLine = FALSE;
   BOOL m_bEndLines = FALSE;
-  BOOL m_bHoldLines = FALSE;
-  // Lines wait for GoOn (m_bHeldMore: some were left in the line).
-  BOOL m_bHeld = FALSE;
-  BOOL m_bHeldMore = FALSE;
-  // Hands the text's lines over one by one.
-  void SendLines();
 };
 
 // The output pane. While the user reads (a click into it, or scrolling), new

@@ -130,9 +130,6 @@ LRESULT CIrcClient::OnClientEvent(int nEvent, LPARAM) {
       m_sendStream.Seek(0, CByteStream::seekBegin);
       if (Notify(IRC_EVENT_TEXT, AfxLoadString(IDS_IRC_CANNOT_SEND))) Notify(IRC_EVENT_SEND_FAILED);
       break;
-    case CE_SEND_DONE:
-      if (m_onSent) m_onSent();
-      break;
     case CE_CLOSED:
       // Nothing can be sent any more; the session then sends no QUIT.
       ReplyArrived();

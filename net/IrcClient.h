@@ -84,9 +84,6 @@ class CIrcClient : public CClient {
   // The session document's receive routine; without one, received lines are
   // counted and dropped.
   void SetReceiveHandler(ReceiveHandler handler) { m_onReceive = std::move(handler); }
-  // Called when the connection has taken what one SendLine gave it (handed
-  // to the socket), so that a sender of much can give the next part then.
-  void SetSentHandler(std::function<void()> handler) { m_onSent = std::move(handler); }
 
   // Starts connecting; FALSE when that could not start, otherwise
   // IRC_EVENT_CONNECTED or IRC_EVENT_CONNECT_FAILED follows.
@@ -126,5 +123,4 @@ class CIrcClient : public CClient {
   BOOL m_bRegistered = FALSE;
   int m_nBytesRead = 0;
   ReceiveHandler m_onReceive;
-  std::function<void()> m_onSent;
 };

@@ -280,72 +280,12 @@ TEST_F(IrcSessionTest, APasteStopsWhereItsLinesCannotGoOn) {
     std::vector<std::string> got;
     const std::vector<std::string> all = Lines(server.Received());
     for (size_t i = nBefore; i < all.size(); ++i)
-      if (all[i].rfind("MODE ", 0) != 0 && all[i].rfind("PRIVMSG #chat :mark ", 0) != 0)
-        got.push_back(all[i]);
+      if (all[i].rfind("MODE ", 0) != 0 && all[i].rfind("PRIVMSG #chat :mark ", 0) != 0) got.push_back(all[i]);
     EXPECT_EQ(got, c.sent) << server.Report();
     if (bPart) {
       EXPECT_FALSE(Contains(PaneText(ServerFrame()), "P06")) << "the lines after the /part went nowhere";
     }
   }
-}
-
-// A long paste goes as the connection takes it: when the server closes the
-// line partway, the pane shows what was handed to the connection and the
-// input line keeps, in order, every line that was not.
-TEST_F(IrcSessionTest, APasteCutOffByALostConnectionKeepsWhatDidNotGo) {
-  ScriptedServer& server = NewServer();
-  server.ExpectPrefix("NICK jdoe")
-      .ExpectPrefix("USER ")
-      .SendLine(":irc.test 001 jdoe :Welcome to the test network")
-      .SendLine(":irc.test 002 jdoe :Your host is irc.test, running version ngircd-26.1")
-      .Do([](ScriptedServer::Session& s) {
-        // Three lines of the paste, then the server goes.
-        std::string line;
-        for (int n = 0; n < 3;) {
-          if (!s.ReadLine(line)) return false;
-          if (line.rfind("PRIVMSG #chat :L", 0) == 0) ++n;
-        }
-        return true;
-      })
-      .Abort();
-  server.Start();
-  OpenRegisteredAt(server.Port());
-  ASSERT_TRUE(doc && doc->IsRegistered()) << server.Report();
-  CIRCMDIChildWnd* pWindow = JoinChannel(server, "#chat");
-  ASSERT_NE(pWindow, nullptr);
-  pWindow->MDIMaximize();
-  pWindow->MDIActivate();
-  CIRCCmdView* pInput = pWindow->GetInputView();
-  ASSERT_TRUE(PumpUntilWindow([&] { return ::GetFocus() == pInput->m_hWnd; }));
-  std::vector<std::string> lines;
-  std::string pasted;
-  for (int n = 1; n <= 300; ++n) {
-    char line[80];
-    std::snprintf(line, sizeof line, "L%03d %s", n, std::string(60, static_cast<char>('a' + n % 26)).c_str());
-    lines.push_back(line);
-    pasted += (n > 1 ? "\r\n" : "") + lines.back();
-  }
-  PutOnClipboard(pasted);
-  ASSERT_TRUE(testsupport::PressKeys("Ctrl+V"));
-  const size_t nPaneBefore = PaneText(pWindow).size();
-  ASSERT_TRUE(testsupport::PressKeys("Return"));
-  ASSERT_TRUE(PumpUntil([&] { return Contains(PaneText(pWindow).substr(nPaneBefore), "Connection lost"); }))
-      << PaneText(pWindow).substr(nPaneBefore);
-  // The pane shows the first k lines as sent, the input line holds the
-  // others: nothing is lost without a word.
-  const std::string pane = PaneText(pWindow).substr(nPaneBefore);
-  size_t k = 0;
-  for (; k < lines.size() && Contains(pane, "> " + lines[k] + "\r\n"); ++k) {
-  }
-  std::string kept;
-  for (size_t i = k; i < lines.size(); ++i) kept += (i > k ? "\r\n" : "") + lines[i];
-  CString boxed;
-  pInput->GetWindowText(boxed);
-  ASSERT_LT(k, lines.size()) << "everything was handed over at once";
-  ASSERT_GE(k, 3u);
-  EXPECT_EQ(boxed.str(), kept) << "the input line after " << k << " lines shown";
-  EXPECT_FALSE(Contains(pane, "> " + lines[k] + "\r\n")) << "shown out of order";
-  EXPECT_LT(pane.find("> " + lines[k - 1]), pane.find("Connection lost"));
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ void CNewsGroupItem::DeleteFiles() {
   if (m_nGroupId == 0 || !m_pStore) return;
   RemoveNewsFile(GetHeaderPath());
   RemoveNewsFile(GetArticlePath());
+  RemoveNewsFile(GetSkipPath());
 }
 
 // Header file ------------------------------------------------------------------

@@ -98,6 +98,8 @@ class CNewsGroupItem : public CObject {
   CString GetHeaderPath() const { return FilePath(""); }
   CString GetArticlePath() const { return FilePath(".art"); }
   CString GetKillPath() const { return FilePath(".KIL"); }
+  // The numbers a fetch skipped (GetSkipped).
+  CString GetSkipPath() const { return FilePath(".skp"); }
 
   // Writes the headers in memory to a<id> when they changed (taking an id
   // first when the record has none).
@@ -341,8 +343,22 @@ class CNewsGroupItem : public CObject {
   // Drops the fetched headers whose numbers lie within the range fetched
   // before (nFirst..nLast, the record's, and held's) but not in held (the
   // numbers the header file holds, sorted): they were deleted here.
+  // Numbers in skipped (ranges first..last) were never fetched: they stay.
+  using NumberRanges = std::vector<std::pair<DWORD, DWORD>>;
   static void DropDeleted(CArticleHeaderList& parsed, const std::vector<DWORD>& held, DWORD nFirst,
-                          DWORD nLast);
+                          DWORD nLast, const NumberRanges& skipped = {});
+  // The ranges of numbers a fetch of new headers skipped (it started past
+  // the stored last), sorted, kept in a<id>.skp for Get All Headers to
+  // fetch. None when the file is missing or damaged (pDamaged set then).
+  NumberRanges GetSkipped(bool* pDamaged = nullptr) const;
+  // Writes them (removes the file when none); FALSE when it failed.
+  BOOL SetSkipped(const NumberRanges& skipped) const;
+  // At most this many ranges are kept; the lowest go first.
+  static constexpr size_t kMaxSkipped = 16;
+  // Adds first..last to skipped, merging ranges that touch.
+  static void AddSkipped(NumberRanges& skipped, DWORD nFirst, DWORD nLast);
+  // Takes first..last off skipped.
+  static void TakeOffSkipped(NumberRanges& skipped, DWORD nFirst, DWORD nLast);
   // Whether the new headers (both sorted) hold an article new to the
   // store: one outside the range fetched before (nFirst..nLast, the
   // record's, and the stored headers'). A number the store left out within

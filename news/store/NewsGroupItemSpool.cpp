@@ -18,6 +18,7 @@
 #include "news/store/NewsStore.h"
 #include "news/store/SpoolReader.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Home.h"
 
 namespace {
 
@@ -964,8 +965,76 @@ BOOL CNewsGroupItem::TakeFreshHeldBack() {
   return bHeldBack ? TRUE : FALSE;
 }
 
+CNewsGroupItem::NumberRanges CNewsGroupItem::GetSkipped(bool* pDamaged) const {
+  NumberRanges out;
+  std::string bytes;
+  if (pDamaged) *pDamaged = false;
+  if (m_nGroupId == 0 || !m_pStore || !ReadNewsFile(GetSkipPath(), bytes)) return out;
+  auto damaged = [&] {
+    if (pDamaged) *pDamaged = true;
+    return NumberRanges{};
+  };
+  // Lines "first-last", ascending and apart; anything else is damage.
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return damaged();
+    unsigned long first = 0, last = 0;
+    char tail = 0;
+    const std::string line = bytes.substr(at, end - at);
+    if (std::sscanf(line.c_str(), "%lu-%lu%c", &first, &last, &tail) != 2 || first == 0 || last < first ||
+        last > 0xFFFFFFFFUL || (!out.empty() && first <= static_cast<unsigned long>(out.back().second) + 1) ||
+        out.size() == kMaxSkipped || line.find_first_not_of("0123456789-") != std::string::npos)
+      return damaged();
+    out.emplace_back(static_cast<DWORD>(first), static_cast<DWORD>(last));
+    at = end + 1;
+  }
+  return out;
+}
+
+BOOL CNewsGroupItem::SetSkipped(const NumberRanges& skipped) const {
+  if (m_nGroupId == 0 || !m_pStore) return FALSE;
+  if (skipped.empty()) {
+    RemoveNewsFile(GetSkipPath());
+    return TRUE;
+  }
+  std::string bytes;
+  for (const auto& [first, last] : skipped)
+    bytes += std::to_string(first) + "-" + std::to_string(last) + "\n";
+  return AfxWriteFileAtomic(GetSkipPath(), bytes);
+}
+
+void CNewsGroupItem::AddSkipped(NumberRanges& skipped, DWORD nFirst, DWORD nLast) {
+  if (nFirst == 0 || nLast < nFirst) return;
+  skipped.emplace_back(nFirst, nLast);
+  std::sort(skipped.begin(), skipped.end());
+  NumberRanges merged;
+  for (const auto& r : skipped) {
+    if (!merged.empty() && r.first <= merged.back().second + 1ULL)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  if (merged.size() > kMaxSkipped) merged.erase(merged.begin(), merged.end() - kMaxSkipped);
+  skipped = std::move(merged);
+}
+
+void CNewsGroupItem::TakeOffSkipped(NumberRanges& skipped, DWORD nFirst, DWORD nLast) {
+  if (nLast < nFirst) return;
+  NumberRanges out;
+  for (const auto& [first, last] : skipped) {
+    if (last < nFirst || first > nLast) {
+      out.emplace_back(first, last);
+      continue;
+    }
+    if (first < nFirst) out.emplace_back(first, nFirst - 1);
+    if (last > nLast) out.emplace_back(nLast + 1, last);
+  }
+  skipped = std::move(out);
+}
+
 void CNewsGroupItem::DropDeleted(CArticleHeaderList& parsed, const std::vector<DWORD>& held, DWORD nFirst,
-                                 DWORD nLast) {
+                                 DWORD nLast, const NumberRanges& skipped) {
   if (nLast == 0 && held.empty()) return;
   if (!held.empty()) {
     nFirst = nFirst == 0 ? held.front() : std::min(nFirst, held.front());
@@ -974,7 +1043,9 @@ void CNewsGroupItem::DropDeleted(CArticleHeaderList& parsed, const std::vector<D
   if (nFirst == 0) nFirst = 1;
   std::erase_if(parsed, [&](const std::unique_ptr<CArticleHeader>& h) {
     const DWORD n = h->m_nArticle;
-    return n >= nFirst && n <= nLast && !std::binary_search(held.begin(), held.end(), n);
+    return n >= nFirst && n <= nLast && !std::binary_search(held.begin(), held.end(), n) &&
+           std::none_of(skipped.begin(), skipped.end(),
+                        [n](const auto& r) { return n >= r.first && n <= r.second; });
   });
 }
 
@@ -1115,8 +1186,13 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     // what it holds is not known: the merge is a moved range's.
     bMoved = bFoundMoved;
   }
+  const DWORD nFetchedFirst = bParsed ? parsed.front()->m_nArticle : 0;
   const DWORD nFetchedLast = bParsed ? parsed.back()->m_nArticle : 0;
   CArticleHeaderList result;
+  // A damaged note is no note, and goes at this merge.
+  bool bNoteDamaged = false;
+  const NumberRanges skippedBefore = bParsed ? GetSkipped(&bNoteDamaged) : NumberRanges{};
+  NumberRanges skipped = skippedBefore;
   // After the server numbered the group anew, the fetch gives the range:
   // its last article is where the next fetch of new headers starts, also
   // when the kill list leaves none of them.
@@ -1142,7 +1218,15 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     // while articles are stored and nothing shows a new numbering: with none
     // left, the server may have made the group anew, and Get All Headers
     // fetches what it has.
-    if (bRead && bSameNumbers) DropDeleted(parsed, held, nFirstBefore, nLastBefore);
+    if (bRead && bSameNumbers) DropDeleted(parsed, held, nFirstBefore, nLastBefore, skipped);
+    // The numbers this fetch spanned are known now; a fetch of new headers
+    // that started past the stored last skipped the ones between (a server
+    // count narrower than its range): they are not deleted here.
+    if (bParsed) {
+      TakeOffSkipped(skipped, nFetchedFirst, nFetchedLast);
+      if (nLastBefore != 0 && nFetchedFirst > nLastBefore + 1ULL)
+        AddSkipped(skipped, nLastBefore + 1, nFetchedFirst - 1);
+    }
     // The stored headers are marked read when new ones come, never by a
     // fetch that brought none.
     if (bMarkRead && BringsNewArticles(parsed, stored, nFirstBefore, nLastBefore)) MarkAllRead(stored);
@@ -1156,6 +1240,10 @@ BOOL CNewsGroupItem::MergeSpool(const char* pszSpoolPath, NewsStoreNotes* pNotes
     m_nLastArticle = nLastBefore;
     return FALSE;
   }
+  // A new numbering leaves no skipped number of the old one.
+  if (bRenumbered) skipped.clear();
+  if ((bNoteDamaged || skipped != skippedBefore) && !SetSkipped(skipped))
+    TRACE("news: the skipped numbers of %s could not be noted\n", GetSkipPath().c_str());
   if (m_bDropArticleFile) {
     RemoveNewsFile(GetArticlePath());
   } else if (bRenumbered && !KeepArticleBodies(keptBodies)) {

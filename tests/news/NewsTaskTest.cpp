@@ -186,6 +186,8 @@ struct NewsServerState {
   // newest articles cancelled), and the first, when below its first one.
   DWORD highMark = 0;
   DWORD lowMark = 0;
+  // The count GROUP reports, when set (fewer than the group's articles).
+  DWORD reportCount = 0;
   // XOVER of a range of fewer numbers is refused (420), whatever it holds;
   // so is one that lies within refuseWithin (an overview the server cannot
   // read there).
@@ -244,7 +246,7 @@ ScriptedServer::Step ServeNews(std::shared_ptr<NewsServerState> state, int nSess
             current = arg;
             const auto& arts = it->second;
             const DWORD first = arts.empty() ? 0 : arts.front().number;
-            out = "211 " + std::to_string(arts.size()) + " " +
+            out = "211 " + std::to_string(state->reportCount ? state->reportCount : arts.size()) + " " +
                   std::to_string(state->lowMark && first ? std::min(state->lowMark, first) : first) + " " +
                   std::to_string(std::max(state->highMark, arts.empty() ? 0 : arts.back().number)) + " " +
                   arg + "\r\n";
@@ -1382,6 +1384,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     DWORD lowMark = 0;         // the first article GROUP reports, its oldest cancelled
     DWORD refuseShort = 0;     // XOVER of fewer numbers is refused, whatever it holds
     std::pair<DWORD, DWORD> refuseWithin = {0, 0};  // XOVER within this range is refused
+    DWORD count = 0;                                // the count GROUP reports, when set
   } cases[] = {
       {"the high mark dips with the same articles, then the lag ends",
        range(1, 600),
@@ -1812,6 +1815,24 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
        {},
        false,
        8},
+      {"a server count of 5 for 1-20: Get New fetches 16-20, Get All Headers 9-15, a deleted row stays "
+       "deleted",
+       {1, 2, 4, 5, 6, 7, 8},
+       {},
+       {},
+       {{same(1, 20), kNewHeaders, {"5-8", "16-20"}}, {same(1, 20), kAllHeaders, {"1-20"}}},
+       "1-2 4-20",
+       "1-2 4-8",
+       "",
+       "<1@x>",
+       {},
+       false,
+       8,
+       0,
+       0,
+       0,
+       {0, 0},
+       5},
       {"made again below the stored articles after the lowest were deleted, Get All Headers",
        range(5, 8),
        {},
@@ -1879,6 +1900,7 @@ TEST_F(NewsWindowSessionTest, ANewNumberingIsKnownByTheArticlesNotTheHighMark) {
     state->lowMark = c.lowMark;
     state->refuseShorterThan = c.refuseShort;
     state->refuseWithin = c.refuseWithin;
+    state->reportCount = c.count;
     ScriptedServer news;
     news.Do(ServeNews(state));
     news.Start();

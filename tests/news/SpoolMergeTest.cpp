@@ -721,5 +721,68 @@ TEST_F(SpoolMergeTest, StoredArticlesAFetchOfANewNumberingDidNotReachStay) {
   }
 }
 
+// A fetch of new headers that started past the stored last (a server count
+// narrower than its range) skipped the numbers between: they are noted in
+// a1.skp, not taken as deleted here, and Get All Headers brings them; a
+// number deleted here stays out. A damaged or missing note is no note.
+TEST_F(SpoolMergeTest, NumbersAFetchSkippedAreFetchedLaterNotTakenAsDeleted) {
+  auto range = [](DWORD first, DWORD last, DWORD leaveOut = 0) {
+    std::string out = "XOVER\r\n";
+    for (DWORD n = first; n <= last; ++n)
+      if (n != leaveOut) out += Overview(n, "s" + std::to_string(n));
+    return out + ".\r\n";
+  };
+  auto numbers = [](CNewsGroupItem* item) {
+    CArticleHeaderList headers;
+    std::string out;
+    if (!item->LoadHeaders(&headers)) return std::string("(none)");
+    for (const auto& h : headers) out += (out.empty() ? "" : " ") + std::to_string(h->m_nArticle);
+    return out;
+  };
+  const struct {
+    const char* why;
+    const char* note;  // a1.skp replaced by this before Get All Headers; null: as written
+    const char* kept;
+  } cases[] = {
+      {"as written", nullptr, "1 2 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"},
+      {"damaged", "9-x\n", "1 2 4 5 6 7 8 16 17 18 19 20"},
+      {"out of order", "16-20\n9-15\n", "1 2 4 5 6 7 8 16 17 18 19 20"},
+      {"missing", "", "1 2 4 5 6 7 8 16 17 18 19 20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    doc.reset();
+    std::filesystem::remove_all(home + "NEWS");
+    std::filesystem::create_directories(home + "NEWS");
+    doc = std::make_unique<CNewsDoc>();
+    CGroupEntry* entry = ListedGroup(*doc);
+    ASSERT_NE(entry, nullptr);
+    // 1-8 stored, 3 deleted here.
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(range(1, 8, 3)).c_str()));
+    CNewsGroupItem* item = doc->GetGroupItem(entry);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(range(16, 20)).c_str()));
+    EXPECT_EQ(Read("a1.skp"), "9-15\n");
+    if (c.note && *c.note) Write("a1.skp", c.note);
+    if (c.note && !*c.note) std::filesystem::remove(NewsFile("a1.skp"));
+    // Get All Headers.
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(range(1, 20)).c_str()));
+    EXPECT_EQ(numbers(item), c.kept);
+    // The fetch spanned the noted numbers: the note is gone.
+    EXPECT_FALSE(Exists("a1.skp"));
+    ASSERT_TRUE(doc->MergeHeaderFile(entry, Spool(range(23, 24)).c_str()));
+    EXPECT_EQ(Read("a1.skp"), "21-22\n");
+    item->DeleteFiles();
+    EXPECT_FALSE(Exists("a1.skp"));
+  }
+  // The note keeps a few ranges: touching ones merge, the lowest go first.
+  CNewsGroupItem::NumberRanges skipped;
+  for (DWORD n = 1; n <= 20; ++n) CNewsGroupItem::AddSkipped(skipped, 10 * n, 10 * n + 1);
+  CNewsGroupItem::AddSkipped(skipped, 202, 205);
+  ASSERT_EQ(skipped.size(), CNewsGroupItem::kMaxSkipped);
+  EXPECT_EQ(skipped.front(), std::make_pair(DWORD{50}, DWORD{51}));
+  EXPECT_EQ(skipped.back(), std::make_pair(DWORD{200}, DWORD{205}));
+}
+
 }  // namespace
 }  // namespace newstest

@@ -28,6 +28,7 @@
 #include "mail/ui/SendMailView.h"
 #include "net/MailMessages.h"
 #include "net/NetHooks.h"
+#include "net/NetStrings.h"
 #include "platform/core/Profile.h"
 #include "platform/core/StringTable.h"
 #include "platform/gdi/Dc.h"
@@ -555,12 +556,15 @@ void CGetMailMDIChildWnd::OnDeleteRemote() {
   // Nothing changes in the folders before the delete can run on the
   // server: the login is awaited first.
   const CString folderName = pFolder->GetName();
+  // The wait may be long: the window says it has the command in hand.
+  pDoc->SetStatusText(AfxLoadString(IDS_CONNECTING), 0);
   const BOOL bConnected = NetEnsureConnected();
   if (wait.WindowClosed()) return;
   pDoc = GetMailDoc();
   pFolder = pDoc ? pDoc->FindFolder(folderName) : nullptr;
   if (!bConnected || !pFolder) {
     m_nBusy = 0;
+    if (pDoc) pDoc->SetStatusText(AfxLoadString(AFX_IDS_IDLEMESSAGE), 0);
     if (!bConnected) AfxMessageBox(IDS_MAIL_CANNOT_CONNECT_POP);
     return;
   }

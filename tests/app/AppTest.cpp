@@ -1666,6 +1666,7 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     static UINT_PTR s_nTimer = 0;
     bool bStepped = false, bDeleteTaken = false;
     HWND hClosed = nullptr;
+    std::string statusInWait;
     m_script->AnswerId(IDS_MAIL_DELETE_SERVER_AND_LOCAL_ASK, IDYES);
     s_step = [&] {
       if (bStepped) return;
@@ -1674,6 +1675,8 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
         service.Release();
         bDeleteTaken = static_cast<bool>(testsupport::SendCommand(*pMail, ID_MAIL_DELETE_REMOTE));
       } else {
+        // The window says it has the command in hand while it waits.
+        statusInWait = pMail->GetStatusBar().GetPaneText(0).c_str();
         hClosed = pMail->m_hWnd;
         pMail->SendMessage(WM_CLOSE);
         service.Release();
@@ -1688,6 +1691,9 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     s_step = nullptr;
     service.Release();
     EXPECT_TRUE(bStepped);
+    if (!route.bGetFirst) {
+      EXPECT_EQ(statusInWait, "Connecting to server - trying...");
+    }
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame()->IsLoggingIn(); }));
     if (route.bGetFirst) {
       EXPECT_FALSE(bDeleteTaken) << "Delete from Server was taken while Get New Messages waited";

@@ -165,13 +165,19 @@ void CMailboxManagerDlg::OnLoginKillFocus() {
     m_strPopServer = "popd." + strLogin.Mid(nPlus + 1);
     m_strEmail = strLogin.Left(nPlus) + "@" + strLogin.Mid(nPlus + 1);
     ShowServers();
-    SetDlgItemText(IDC_MAILBOX_EMAIL, m_strEmail);
+    ShowMadeEmail();
     return;
   }
   if (m_bProviderServers) {
     m_strEmail = strLogin + "@" + ReadMailDomain();
-    SetDlgItemText(IDC_MAILBOX_EMAIL, m_strEmail);
+    ShowMadeEmail();
   }
+}
+
+void CMailboxManagerDlg::ShowMadeEmail() {
+  m_nEmailBytes = std::max(kMailboxEmailBytes, m_strEmail.GetLength());
+  AfxEditLimitBytes(GetDlgItem(IDC_MAILBOX_EMAIL)->m_hWnd, m_nEmailBytes);
+  SetDlgItemText(IDC_MAILBOX_EMAIL, m_strEmail);
 }
 
 void CMailboxManagerDlg::Refuse(UINT nIDText, const char* pszArg, int nIDFocus) {

@@ -53,6 +53,9 @@ class CMailboxManagerDlg : public CDialog {
  private:
   void EnableOwnServerFields(BOOL bEnable);
   void ShowServers();
+  // Puts an address the program made into its box, whose limit grows to
+  // take it whole.
+  void ShowMadeEmail();
   // The first empty field gets message 34 and the focus; FALSE then.
   BOOL CheckFieldsFilled();
   void Refuse(UINT nIDText, const char* pszArg, int nIDFocus);

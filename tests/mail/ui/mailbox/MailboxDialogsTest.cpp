@@ -352,6 +352,21 @@ TEST_F(MailboxDialogs, LongStoredValuesComeBackWholeAndPassModify) {
     EXPECT_FALSE(dlg->IsWindowVisible());
     EXPECT_EQ(Ini(MailboxSectionOf("Han"), "Email"), login + "@uk.example");
   }
+  // The same on the user's own servers: the address the program made, now
+  // in a box the user may edit, passes whole (115 bytes).
+  {
+    const std::string login = times("\xE4\xB8\xAD", 32);
+    auto dlg = OpenManager(CMailboxManagerDlg::Mode::Setup);
+    Fill(*dlg, "Han3", login.c_str(), "pw", "");
+    LeaveLogin(*dlg);
+    Click(*dlg, IDC_MAILBOX_PROVIDER_SERVERS);
+    ASSERT_TRUE(IsEnabled(*dlg, IDC_MAILBOX_EMAIL));
+    EXPECT_EQ(GetText(*dlg, IDC_MAILBOX_EMAIL), login + "@uk.example");
+    Click(*dlg, IDOK);
+    EXPECT_EQ(TakeMessages(), Strings{});
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(Ini(MailboxSectionOf("Han3"), "Email"), login + "@uk.example");
+  }
   const struct {
     std::string name, login, password, email;
     bool providerServers;

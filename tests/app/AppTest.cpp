@@ -211,6 +211,8 @@ class AppTest : public testing::Test {
 
   void TearDown() override {
     if (m_pApp) Stop();
+    m_portMap.reset();
+    m_service.reset();
     m_script.reset();
     AfxSetTickCountSource(nullptr);
     unsetenv("WENDARO_HOME");
@@ -399,6 +401,57 @@ class AppTest : public testing::Test {
     pLogin->SendMessage(WM_COMMAND, IDOK, 0);
   }
 
+  // The program started off line (the login dialog it offers cancelled),
+  // its login going to an account service of this config with no home page
+  // (m_service), and the other ports of the map to their loopback servers.
+  void StartOffLineBehindTheAccountService(testsupport::AccountServerConfig config,
+                                           std::map<int, int> ports = {}) {
+    m_portMap.reset();
+    m_service.reset();
+    config.homePage = "none";
+    m_service = std::make_unique<testsupport::AccountServer>(config);
+    ASSERT_TRUE(m_service->Listening());
+    m_service->Start();
+    ports[kAuthPort] = m_service->Port();
+    m_portMap = std::make_unique<testsupport::PortMapGuard>(ports);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+    m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+  }
+
+  // File > Connect and the password: the dialog goes, and the login runs
+  // (with pszHeldAt, once the service has stopped before that command).
+  void ConnectAndLogIn(const char* pszHeldAt = nullptr) {
+    ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
+    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
+    LogIn(m_pApp->m_pLoginDlg);
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+      std::vector<std::string> commands = m_service->Commands();
+      return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
+             (!pszHeldAt || std::find(commands.begin(), commands.end(), pszHeldAt) != commands.end());
+    }));
+    ASSERT_TRUE(Frame()->IsLoggingIn());
+  }
+
+  // The IRC window opened on its one network, whose server is on loopback
+  // at nPort: its connect dialog, the nickname jdoe typed, in *ppConnect.
+  void OpenIrcConnectDialog(int nPort, CIrcConnectDlg** ppConnect) {
+    *ppConnect = nullptr;
+    CStringArray blocks;
+    blocks.Add(CString(("127.0.0.1 " + std::to_string(nPort)).c_str()));
+    ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
+    // Port 113 needs privileges.
+    WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
+                              g_ProfileFile);
+    ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
+    CIRCDoc* pIrc = GetIrcSession();
+    ASSERT_NE(pIrc, nullptr);
+    ASSERT_NE(pIrc->GetServerFrame(), nullptr);
+    *ppConnect = pIrc->GetServerFrame()->GetConnectDlg();
+    ASSERT_NE(*ppConnect, nullptr);
+    (*ppConnect)->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
+  }
+
   std::string Ini(const char* section, const char* key) const {
     char buf[512];
     GetPrivateProfileString(section, key, "<missing>", buf, sizeof buf, g_ProfileFile);
@@ -420,6 +473,8 @@ class AppTest : public testing::Test {
   testsupport::TempDir m_runtime;
   std::unique_ptr<CMessageBoxScript> m_script;
   std::unique_ptr<CSuiteApp> m_pApp;
+  std::unique_ptr<testsupport::AccountServer> m_service;
+  std::unique_ptr<testsupport::PortMapGuard> m_portMap;
 };
 
 TEST_F(AppTest, FirstStartWritesTheProfileAndShowsTheFrame) {
@@ -1446,44 +1501,22 @@ TEST_F(AppTest, AWindowClosedWhileItsConnectionWaitsForTheLoginStartsNothing) {
 TEST_F(AppTest, IrcConnectWhileTheAccountServiceAnswersWaitsForTheLogin) {
   ASSERT_TRUE(WriteLoopbackLogin(m_home));
   testsupport::AccountServerConfig config;
-  config.homePage = "none";
   // Replies come in pieces: the exchange after the password takes its time.
   config.pieceSize = 8;
-  testsupport::AccountServer service(config);
-  ASSERT_TRUE(service.Listening());
-  service.Start();
   auto gate = std::make_shared<testsupport::ScriptGate>();
   testsupport::ScriptedServer irc;
   irc.ExpectPrefix("NICK jdoe").ExpectPrefix("USER ").WaitGate(gate);
   irc.Start();
-  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
   // Started off line with the IRC window open on its one network, the
   // server on loopback.
-  ASSERT_TRUE(Start());
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  CStringArray blocks;
-  blocks.Add(CString(("127.0.0.1 " + std::to_string(irc.Port())).c_str()));
-  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
-  // Port 113 needs privileges.
-  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
-                            g_ProfileFile);
-  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
-  CIRCDoc* pIrc = GetIrcSession();
-  ASSERT_NE(pIrc, nullptr);
-  ASSERT_NE(pIrc->GetServerFrame(), nullptr);
-  CIrcConnectDlg* pConnect = pIrc->GetServerFrame()->GetConnectDlg();
-  ASSERT_NE(pConnect, nullptr);
-  pConnect->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
+  ASSERT_NO_FATAL_FAILURE(StartOffLineBehindTheAccountService(config));
+  CIrcConnectDlg* pConnect = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenIrcConnectDialog(irc.Port(), &pConnect));
 
   // File > Connect, the password; once it is accepted and the exchange goes
   // on, Connect in the IRC dialog.
-  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-  LogIn(m_pApp->m_pLoginDlg);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return !m_pApp->m_pLoginDlg && m_pApp->GetDialer(); }));
-  ASSERT_TRUE(Frame()->IsLoggingIn());
-  std::vector<std::string> commands = service.Commands();
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn());
+  std::vector<std::string> commands = m_service->Commands();
   ASSERT_EQ(std::find(commands.begin(), commands.end(), "HOST"), commands.end())
       << "the service had named the computer before Connect";
   const size_t nBoxes = m_script->Shown().size();
@@ -1504,43 +1537,18 @@ TEST_F(AppTest, IrcConnectWhileTheAccountServiceAnswersWaitsForTheLogin) {
 TEST_F(AppTest, IrcCancelWhileConnectWaitsForTheLoginClosesTheDialogAndConnectsNothing) {
   ASSERT_TRUE(WriteLoopbackLogin(m_home));
   testsupport::AccountServerConfig config;
-  config.homePage = "none";
   // The login stops before the computer is named, until released.
   config.holdAt = "HOST";
-  testsupport::AccountServer service(config);
-  ASSERT_TRUE(service.Listening());
-  service.Start();
   testsupport::ScriptedServer irc;
   irc.ExpectPrefix("NICK ");
   irc.Start();
-  testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}});
-  ASSERT_TRUE(Start());
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-  m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-  CStringArray blocks;
-  blocks.Add(CString(("127.0.0.1 " + std::to_string(irc.Port())).c_str()));
-  ASSERT_TRUE(IrcWriteNetworks(g_ExeDir + "ircnets", g_ClientVersion, "Test Net,test", blocks));
-  WritePrivateProfileString("IRC", "IdentPort", std::to_string(testsupport::FreeLoopbackPort()).c_str(),
-                            g_ProfileFile);
-  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_INTERNET_IRC));
-  CIRCDoc* pIrc = GetIrcSession();
-  ASSERT_NE(pIrc, nullptr);
-  ASSERT_NE(pIrc->GetServerFrame(), nullptr);
-  const HWND hSession = pIrc->GetServerFrame()->m_hWnd;
-  CIrcConnectDlg* pConnect = pIrc->GetServerFrame()->GetConnectDlg();
-  ASSERT_NE(pConnect, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartOffLineBehindTheAccountService(config));
+  CIrcConnectDlg* pConnect = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenIrcConnectDialog(irc.Port(), &pConnect));
+  const HWND hSession = GetIrcSession()->GetServerFrame()->m_hWnd;
   const HWND hDialog = pConnect->m_hWnd;
-  pConnect->GetDlgItem(IDC_IRC_NICK)->SetWindowText("jdoe");
 
-  ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
-  ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-  LogIn(m_pApp->m_pLoginDlg);
-  ASSERT_TRUE(testsupport::PumpUntil([&] {
-    std::vector<std::string> commands = service.Commands();
-    return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
-           std::find(commands.begin(), commands.end(), "HOST") != commands.end();
-  }));
-  ASSERT_TRUE(Frame()->IsLoggingIn());
+  ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn("HOST"));
   const size_t nBoxes = m_script->Shown().size();
 
   // Once Connect waits (greyed): Cancel, then the login goes on.
@@ -1554,7 +1562,7 @@ TEST_F(AppTest, IrcCancelWhileConnectWaitsForTheLoginClosesTheDialogAndConnectsN
     bCancelled = true;
     launchtest::Click(*pConnect, IDCANCEL);
     bDialogStayed = ::IsWindow(hDialog) && ::IsWindowVisible(hDialog);
-    service.Release();
+    m_service->Release();
   };
   s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
     if (s_step && s_nTimer) s_step();
@@ -1563,7 +1571,7 @@ TEST_F(AppTest, IrcCancelWhileConnectWaitsForTheLoginClosesTheDialogAndConnectsN
   KillTimer(nullptr, s_nTimer);
   s_nTimer = 0;
   s_step = nullptr;
-  service.Release();
+  m_service->Release();
   EXPECT_TRUE(bCancelled);
   EXPECT_FALSE(bDialogStayed) << "the dialog stayed up after Cancel";
   ASSERT_TRUE(testsupport::PumpUntil([&] { return !Frame()->IsLoggingIn(); }));
@@ -1600,20 +1608,13 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     ASSERT_TRUE(WriteLoopbackLogin(home));
     testsupport::AccountServerConfig config;
     config.popServer = "127.0.0.1";
-    config.homePage = "none";
     // The login stops before the computer is named, until released.
     config.holdAt = "HOST";
-    testsupport::AccountServer service(config);
-    ASSERT_TRUE(service.Listening());
-    service.Start();
     testsupport::ScriptedServer pop;
     testsupport::Pop3Maildrop drop({});
     drop.Serve(pop, 1);
     pop.Start();
-    testsupport::PortMapGuard guard(std::map<int, int>{{kAuthPort, service.Port()}, {110, pop.Port()}});
-    ASSERT_TRUE(Start());
-    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-    m_pApp->m_pLoginDlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_NO_FATAL_FAILURE(StartOffLineBehindTheAccountService(config, {{110, pop.Port()}}));
     WritePrivateProfileString(kNotifierSection, kNotifierStartKey, "0", g_ProfileFile);
 
     // The Inbox holds a message kept on the server.
@@ -1650,15 +1651,7 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     list.SelectRow(0, TRUE);
 
     // File > Connect, the password; the service holds before HOST.
-    ASSERT_TRUE(testsupport::SendCommand(*Frame(), ID_FILE_CONNECT));
-    ASSERT_NE(m_pApp->m_pLoginDlg, nullptr);
-    LogIn(m_pApp->m_pLoginDlg);
-    ASSERT_TRUE(testsupport::PumpUntil([&] {
-      std::vector<std::string> commands = service.Commands();
-      return !m_pApp->m_pLoginDlg && m_pApp->GetDialer() &&
-             std::find(commands.begin(), commands.end(), "HOST") != commands.end();
-    }));
-    ASSERT_TRUE(Frame()->IsLoggingIn());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndLogIn("HOST"));
 
     // Within the command's wait: Delete from Server (answered Yes), or the
     // window closes; then the login goes on.
@@ -1672,14 +1665,14 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
       if (bStepped) return;
       bStepped = true;
       if (route.bGetFirst) {
-        service.Release();
+        m_service->Release();
         bDeleteTaken = static_cast<bool>(testsupport::SendCommand(*pMail, ID_MAIL_DELETE_REMOTE));
       } else {
         // The window says it has the command in hand while it waits.
         statusInWait = pMail->GetStatusBar().GetPaneText(0).c_str();
         hClosed = pMail->m_hWnd;
         pMail->SendMessage(WM_CLOSE);
-        service.Release();
+        m_service->Release();
       }
     };
     s_nTimer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
@@ -1689,7 +1682,7 @@ TEST_F(AppTest, DeleteFromServerDuringTheLoginChangesNothingUntilItRuns) {
     KillTimer(nullptr, s_nTimer);
     s_nTimer = 0;
     s_step = nullptr;
-    service.Release();
+    m_service->Release();
     EXPECT_TRUE(bStepped);
     if (!route.bGetFirst) {
       EXPECT_EQ(statusInWait, "Connecting to server - trying...");

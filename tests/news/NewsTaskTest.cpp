@@ -865,6 +865,37 @@ class NewsWindowSessionTest : public NewsWindowTest {
     ASSERT_TRUE(Close(w));
   }
   std::string Status(CNewsMDIChildWnd* w) { return w->GetStatusBar().GetPaneText(0).str(); }
+  // A case of a table starts from an empty store and no message box, with
+  // a server for two sessions whose one group, alt.one, holds the articles.
+  std::shared_ptr<NewsServerState> EmptyStoreAndOneGroup(std::vector<NewsArticle> articles) {
+    std::filesystem::remove_all(home + "NEWS");
+    boxes->Clear();
+    auto state = std::make_shared<NewsServerState>();
+    state->list = {"alt.one"};
+    state->groups["alt.one"] = std::move(articles);
+    state->sessions = 2;
+    return state;
+  }
+  // Each case of a table from a first start on such a server: play(c, w,
+  // state) with the window showing the group's headers; then the window
+  // closes and the server must have been served well.
+  template <class Cases, class Play>
+  void EachCaseFromAFirstStart(const std::vector<NewsArticle>& articles, const Cases& cases, Play play) {
+    ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.why);
+      std::shared_ptr<NewsServerState> state = EmptyStoreAndOneGroup(articles);
+      ScriptedServer news;
+      [&] {
+        CRecordingNewsFrame* w = FirstStartOn(news, state, 1, static_cast<int>(articles.size()));
+        ASSERT_NE(w, nullptr) << news.Report();
+        ASSERT_NO_FATAL_FAILURE(play(c, w, state));
+        w->StopAllTasks();
+        ASSERT_TRUE(Close(w));
+      }();
+      EXPECT_TRUE(ServedWell(news)) << news.Report();
+    }
+  }
 
   ScriptedServer server;
 };
@@ -2202,103 +2233,88 @@ TEST_F(NewsWindowSessionTest, AfterADeselectOrADeleteThePaneShowsTheChosenArticl
       {"the row after a deleted one", {4, 3}, {}, {}, {3}, 5, false},
       {"a block deleted with the caret on its last row", {4, 3}, {4}, {}, {0, 2}, 4, false},
   };
-  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::filesystem::remove_all(home + "NEWS");
-    boxes->Clear();
-    auto state = std::make_shared<NewsServerState>();
-    state->list = {"alt.one"};
-    state->groups["alt.one"] = five;
-    state->sessions = 2;
-    ScriptedServer news;
-    [&] {
-      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
-      ASSERT_NE(w, nullptr) << news.Report();
-      CArticleHeaderView* headers = w->GetHeaderView();
-      auto shown = [&] {
-        CString text;
-        w->GetArticleView()->GetWindowText(text);
-        return std::string(text.c_str());
-      };
-      for (int row : c.read) {
-        const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
-        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row, true));
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return shown().find(body) != std::string::npos; }, 10000))
-            << shown();
-      }
-      for (int row : c.unread) {
-        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row));
-        w->SendMessage(WM_COMMAND, kMarkUnread, 0);
-      }
-      for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
-      CNewsGroupItem* item = doc->GetGroupItem(doc->FindGroup("alt.one", nullptr));
-      ASSERT_NE(item, nullptr);
-      auto readMarks = [&] {
-        std::map<DWORD, bool> marks;
-        for (const auto& h : item->m_headers) marks[h->m_nArticle] = h->TestFlag(HDR_READ);
-        return marks;
-      };
-      std::map<DWORD, bool> marksBefore = readMarks();
-      // Each article left keeps its read mark.
-      auto expectMarksKept = [&] {
-        for (const auto& [number, read] : readMarks()) EXPECT_EQ(read, marksBefore[number]) << number;
-      };
-      if (!c.deleted.empty()) {
-        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, c.deleted.front()));
-        if (c.deleted.size() > 1) {
-          ASSERT_TRUE(testsupport::ShiftClickTreeRow(*headers, c.deleted.back()));
+  EachCaseFromAFirstStart(
+      five, cases, [&](const auto& c, CRecordingNewsFrame* w, const std::shared_ptr<NewsServerState>&) {
+        CArticleHeaderView* headers = w->GetHeaderView();
+        auto shown = [&] {
+          CString text;
+          w->GetArticleView()->GetWindowText(text);
+          return std::string(text.c_str());
+        };
+        for (int row : c.read) {
+          const std::string body = "body of <" + std::to_string(row + 1) + "@x>";
+          ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row, true));
+          ASSERT_TRUE(testsupport::PumpUntil([&] { return shown().find(body) != std::string::npos; }, 10000))
+              << shown();
         }
-        marksBefore = readMarks();
-        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
-        ASSERT_TRUE(testsupport::PressKeys("Delete"));
-        ASSERT_EQ(headers->GetNodeCount(), 5 - (c.deleted.back() - c.deleted.front() + 1));
-        expectMarksKept();
-      }
-      const std::string body = "body of <" + std::to_string(c.chosen) + "@x>";
-      CArticleHeader* selected = headers->GetSelectedHeader();
-      if (c.chosen == 0) {
-        EXPECT_EQ(selected, nullptr);
-      } else {
-        ASSERT_NE(selected, nullptr);
-        EXPECT_EQ(selected->m_nArticle, c.chosen);
-      }
-      if (c.shown) {
-        EXPECT_NE(shown().find(body), std::string::npos) << shown();
-      } else {
-        EXPECT_EQ(shown(), "");
-      }
+        for (int row : c.unread) {
+          ASSERT_TRUE(testsupport::ClickTreeRow(*headers, row));
+          w->SendMessage(WM_COMMAND, kMarkUnread, 0);
+        }
+        for (int row : c.ctrlClicked) ASSERT_TRUE(testsupport::CtrlClickTreeRow(*headers, row));
+        CNewsGroupItem* item = doc->GetGroupItem(doc->FindGroup("alt.one", nullptr));
+        ASSERT_NE(item, nullptr);
+        auto readMarks = [&] {
+          std::map<DWORD, bool> marks;
+          for (const auto& h : item->m_headers) marks[h->m_nArticle] = h->TestFlag(HDR_READ);
+          return marks;
+        };
+        std::map<DWORD, bool> marksBefore = readMarks();
+        // Each article left keeps its read mark.
+        auto expectMarksKept = [&] {
+          for (const auto& [number, read] : readMarks()) EXPECT_EQ(read, marksBefore[number]) << number;
+        };
+        if (!c.deleted.empty()) {
+          ASSERT_TRUE(testsupport::ClickTreeRow(*headers, c.deleted.front()));
+          if (c.deleted.size() > 1) {
+            ASSERT_TRUE(testsupport::ShiftClickTreeRow(*headers, c.deleted.back()));
+          }
+          marksBefore = readMarks();
+          boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+          ASSERT_TRUE(testsupport::PressKeys("Delete"));
+          ASSERT_EQ(headers->GetNodeCount(), 5 - (c.deleted.back() - c.deleted.front() + 1));
+          expectMarksKept();
+        }
+        const std::string body = "body of <" + std::to_string(c.chosen) + "@x>";
+        CArticleHeader* selected = headers->GetSelectedHeader();
+        if (c.chosen == 0) {
+          EXPECT_EQ(selected, nullptr);
+        } else {
+          ASSERT_NE(selected, nullptr);
+          EXPECT_EQ(selected->m_nArticle, c.chosen);
+        }
+        if (c.shown) {
+          EXPECT_NE(shown().find(body), std::string::npos) << shown();
+        } else {
+          EXPECT_EQ(shown(), "");
+        }
 
-      std::string to, quoted;
-      int opened = 0;
-      auto saved = ShellServices().openComposeWindow;
-      ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
-        ++opened;
-        to = r->m_strTo.c_str();
-        quoted = r->m_pszBody ? r->m_pszBody : "";
-        return TRUE;
-      };
-      boxes->Clear();
-      w->SendMessage(WM_COMMAND, kReply, 0);
-      ShellServices().openComposeWindow = saved;
-      if (c.chosen == 0) {
-        EXPECT_EQ(opened, 0) << to;
-        EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
-      } else if (!c.shown) {
-        EXPECT_EQ(opened, 0) << to;
-        EXPECT_EQ(BoxIds(), std::vector<UINT>{});
-        EXPECT_EQ(boxes->Beeps().size(), 1u);
-        expectMarksKept();
-      } else {
-        ASSERT_EQ(opened, 1) << boxes->LastText();
-        EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");
-        EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
-      }
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }();
-    EXPECT_TRUE(ServedWell(news)) << news.Report();
-  }
+        std::string to, quoted;
+        int opened = 0;
+        auto saved = ShellServices().openComposeWindow;
+        ShellServices().openComposeWindow = [&](const CComposeRequest* r) {
+          ++opened;
+          to = r->m_strTo.c_str();
+          quoted = r->m_pszBody ? r->m_pszBody : "";
+          return TRUE;
+        };
+        boxes->Clear();
+        w->SendMessage(WM_COMMAND, kReply, 0);
+        ShellServices().openComposeWindow = saved;
+        if (c.chosen == 0) {
+          EXPECT_EQ(opened, 0) << to;
+          EXPECT_EQ(BoxIds(), std::vector<UINT>{IDS_NEWS_NO_MESSAGE_TEXT});
+        } else if (!c.shown) {
+          EXPECT_EQ(opened, 0) << to;
+          EXPECT_EQ(BoxIds(), std::vector<UINT>{});
+          EXPECT_EQ(boxes->Beeps().size(), 1u);
+          expectMarksKept();
+        } else {
+          ASSERT_EQ(opened, 1) << boxes->LastText();
+          EXPECT_EQ(to, "a" + std::to_string(c.chosen) + "@example.net");
+          EXPECT_NE(quoted.find(">" + body), std::string::npos) << quoted;
+        }
+      });
 }
 
 // An article the user deleted, the lowest, a middle or the highest of the
@@ -2323,60 +2339,45 @@ TEST_F(NewsWindowSessionTest, ADeletedArticleStaysDeletedAndTheUnreadStayUnread)
       {"the highest, Get All Headers", 5, {kAllHeaders, kAllHeaders}, "1-4"},
       {"the highest, Get New Headers", 5, {kNewHeaders, kAllHeaders}, "1-4"},
   };
-  ASSERT_TRUE(WritePrivateProfileString("News", "MaintenanceType", "3", g_ProfileFile));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::filesystem::remove_all(home + "NEWS");
-    boxes->Clear();
-    auto state = std::make_shared<NewsServerState>();
-    state->list = {"alt.one"};
-    state->groups["alt.one"] = five;
-    state->sessions = 2;
-    ScriptedServer news;
-    [&] {
-      CRecordingNewsFrame* w = FirstStartOn(news, state, 1, 5);
-      ASSERT_NE(w, nullptr) << news.Report();
-      CArticleHeaderView* headers = w->GetHeaderView();
-      // Article 2 is read; the others stay unread.
-      ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 1, true));
-      CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
-      CNewsGroupItem* item = doc->GetGroupItem(g);
-      ASSERT_NE(item, nullptr);
-      auto read = [&] {
-        std::vector<DWORD> out;
-        for (const auto& h : item->m_headers)
-          if (h->TestFlag(HDR_READ)) out.push_back(h->m_nArticle);
-        return Runs(out);
-      };
-      ASSERT_TRUE(testsupport::PumpUntil([&] { return read() == "2" && g->m_bTaskPending == 0; }, 10000))
-          << read();
-      ASSERT_TRUE(testsupport::ClickTreeRow(*headers, static_cast<int>(c.deleted) - 1));
-      boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
-      ASSERT_TRUE(testsupport::PressKeys("Delete"));
-      ASSERT_EQ(headers->GetNodeCount(), 4);
-      for (UINT fetch : c.fetches) {
-        SCOPED_TRACE(fetch == kAllHeaders ? "Get All Headers" : "Get New Headers");
-        const int asked = state->groupCommands;
-        w->GetGroupView()->SetFocus();
-        w->SendMessage(WM_COMMAND, fetch, 0);
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] {
-              return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
-                     (w->GetQueueCount() == 0 || w->GetQueue(0)->IsEmpty());
-            },
-            10000))
-            << Status(w);
-        std::vector<DWORD> numbers;
-        for (const auto& h : item->m_headers) numbers.push_back(h->m_nArticle);
-        EXPECT_EQ(Runs(numbers), c.kept);
-        EXPECT_EQ(read(), c.deleted == 2 ? "" : "2");
-        EXPECT_EQ(headers->GetNodeCount(), 4);
-      }
-      w->StopAllTasks();
-      ASSERT_TRUE(Close(w));
-    }();
-    EXPECT_TRUE(ServedWell(news)) << news.Report();
-  }
+  EachCaseFromAFirstStart(
+      five, cases, [&](const auto& c, CRecordingNewsFrame* w, const std::shared_ptr<NewsServerState>& state) {
+        CArticleHeaderView* headers = w->GetHeaderView();
+        // Article 2 is read; the others stay unread.
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, 1, true));
+        CGroupEntry* g = doc->FindGroup("alt.one", nullptr);
+        CNewsGroupItem* item = doc->GetGroupItem(g);
+        ASSERT_NE(item, nullptr);
+        auto read = [&] {
+          std::vector<DWORD> out;
+          for (const auto& h : item->m_headers)
+            if (h->TestFlag(HDR_READ)) out.push_back(h->m_nArticle);
+          return Runs(out);
+        };
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return read() == "2" && g->m_bTaskPending == 0; }, 10000))
+            << read();
+        ASSERT_TRUE(testsupport::ClickTreeRow(*headers, static_cast<int>(c.deleted) - 1));
+        boxes->AnswerId(IDS_NEWS_CONFIRM_DELETE_ARTICLES, IDYES);
+        ASSERT_TRUE(testsupport::PressKeys("Delete"));
+        ASSERT_EQ(headers->GetNodeCount(), 4);
+        for (UINT fetch : c.fetches) {
+          SCOPED_TRACE(fetch == kAllHeaders ? "Get All Headers" : "Get New Headers");
+          const int asked = state->groupCommands;
+          w->GetGroupView()->SetFocus();
+          w->SendMessage(WM_COMMAND, fetch, 0);
+          ASSERT_TRUE(testsupport::PumpUntil(
+              [&] {
+                return state->groupCommands == asked + 1 && g->m_bTaskPending == 0 &&
+                       (w->GetQueueCount() == 0 || w->GetQueue(0)->IsEmpty());
+              },
+              10000))
+              << Status(w);
+          std::vector<DWORD> numbers;
+          for (const auto& h : item->m_headers) numbers.push_back(h->m_nArticle);
+          EXPECT_EQ(Runs(numbers), c.kept);
+          EXPECT_EQ(read(), c.deleted == 2 ? "" : "2");
+          EXPECT_EQ(headers->GetNodeCount(), 4);
+        }
+      });
 }
 
 // Two news windows read two articles of one group; one gets new headers.

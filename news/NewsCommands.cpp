@@ -506,7 +506,8 @@ void CNewsCommands::OnFollowup() {
   record.pszFrom = pHeader->GetField(HDR_FIELD_FROM);
   record.pszMessageId = pHeader->GetField(HDR_FIELD_MESSAGE_ID);
   record.pszText = pszText;
-  record.nTextLength = nLength;
+  // The stored length counts the closing NUL, which is no part of the text.
+  record.nTextLength = nLength > 0 ? nLength - 1 : std::strlen(pszText);
   record.pszReferences = pHeader->GetField(HDR_FIELD_REFERENCES);
   pPost->SendMessage(WM_POST_FOLLOWUP, 0, reinterpret_cast<LPARAM>(&record));
 }
